@@ -1,0 +1,45 @@
+# Top-level entry points. `make demo` builds everything and runs the main job; `make test`
+# builds everything and runs every suite (native, sanitizers, Windows DLL under Wine).
+JOBS ?= $(shell nproc)
+NATIVE := build/native
+ASAN := build/native-asan
+WIN32 := build/win32
+
+.PHONY: deps demo test native asan win32 test-native test-asan test-win32 bench clean
+
+deps:
+	bash tools/install-deps.sh
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build $(NATIVE) -j$(JOBS)
+
+asan: deps
+	cmake --preset native-asan >/dev/null
+	cmake --build $(ASAN) -j$(JOBS)
+
+win32: deps
+	cmake --preset win32 >/dev/null
+	cmake --build $(WIN32) -j$(JOBS)
+
+demo: native win32
+	bash tools/demo.sh
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure -j$(JOBS)
+
+test-asan: asan
+	ctest --test-dir $(ASAN) --output-on-failure -j$(JOBS)
+
+test-win32: win32
+	ctest --test-dir $(WIN32) --output-on-failure -j4
+
+test: test-native test-asan test-win32
+	@echo "all suites passed (native, native-asan, win32 under Wine)"
+
+bench: native
+	$(NATIVE)/bench/fft_bench
+	$(NATIVE)/bench/process_bench
+
+clean:
+	rm -rf build

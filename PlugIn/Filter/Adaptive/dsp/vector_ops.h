@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+#include "complex64.h"
+#include "dsp_status.h"
+
+// Element-wise operations on Complex64 arrays; len counts elements.
+int32_t dspAddInPlace(const Complex64* src, Complex64* srcdst, int32_t len);
+int32_t dspMulInPlace(const Complex64* src, Complex64* srcdst, int32_t len);
+int32_t dspConj(const Complex64* src, Complex64* dst, int32_t len);

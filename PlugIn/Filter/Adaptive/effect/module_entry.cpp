@@ -1,0 +1,31 @@
+#include "module_entry.h"
+
+#include <new>
+
+#include "effect_identity.h"
+#include "plugin.h"
+
+extern "C" {
+
+QB_EXPORT LEEffect* QB_STDCALL LoadEffect(HostCallback callback, int32_t hostValueA,
+                                          int32_t hostValueB) {
+    // Nothing may leave the module as an exception: a failed construction is a null effect, and
+    // the new-expression releases the object's memory when the constructor throws.
+    try {
+        return new PlugIn(callback, hostValueA, hostValueB);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QB_EXPORT void QB_STDCALL GetInfoEffect(char* name, int32_t* kind, EffectInfo* info) {
+    copyEffectName(name);
+    *kind = EFFECT_KIND;
+    if (info != nullptr) {
+        info->inputCount = 2;
+        info->outputCount = 1;
+        info->infoFlag = 1;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,31 @@
+#include "plugin.h"
+#include "plugin_ops.h"
+
+const LEEffectOps kPlugInOps = {
+    .destroy = plugin_ops::destroy,
+    .getName = plugin_ops::getName,
+    .start = le_default::start,
+    .process = le_default::process,
+    .stop = le_default::stop,
+    .getPinName = plugin_ops::getPinName,
+    .getInputCount = le_default::getInputCount,
+    .getOutputCount = le_default::getOutputCount,
+    .setInputCount = plugin_ops::setInputCount,
+    .setOutputCount = le_default::setOutputCount,
+    .setParameter = le_default::setParameter,
+    .getParameter = le_default::getParameter,
+    .getPinFormat = plugin_ops::getPinFormat,
+    .getPanelWindow = le_default::getPanelWindow,
+    .reserved14 = le_default::reserved14,
+    .reserved15 = le_default::reserved15,
+    .reserved16 = le_default::reserved16,
+    .saveState = le_default::saveState,
+    .loadState = le_default::loadState,
+    .reserved19 = le_default::reserved19,
+    .onLengthChange = le_default::onLengthChange,
+    .reserved21 = le_default::reserved21,
+    .reserved22 = le_default::reserved22,
+    .reserved23 = le_default::reserved23,
+    .reserved24 = le_default::reserved24,
+    .registerParameters = le_default::registerParameters,
+};

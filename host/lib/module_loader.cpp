@@ -1,0 +1,74 @@
+#include "module_loader.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace qbhost {
+
+std::string platformPath(const std::string& path) {
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/') {
+        std::string converted = "Z:" + path;
+        for (char& c : converted) {
+            if (c == '/') c = '\\';
+        }
+        return converted;
+    }
+#endif
+    return path;
+}
+
+std::unique_ptr<Module> Module::open(const std::string& path, std::string* error) {
+    std::unique_ptr<Module> module(new Module());
+    module->path_ = path;
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(platformPath(path).c_str());
+    if (library == nullptr) {
+        if (error) *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    module->library_ = library;
+    // The host finds the exports by ordinal: 1 LoadEffect, 2 GetInfoEffect.
+    module->loadEffect_ =
+        reinterpret_cast<LoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
+    module->getInfoEffect_ =
+        reinterpret_cast<GetInfoEffectFn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(2))));
+#else
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        if (error) *error = "cannot load " + path + ": " + dlerror();
+        return nullptr;
+    }
+    module->library_ = library;
+    module->loadEffect_ = reinterpret_cast<LoadEffectFn>(dlsym(library, "LoadEffect"));
+    module->getInfoEffect_ = reinterpret_cast<GetInfoEffectFn>(dlsym(library, "GetInfoEffect"));
+#endif
+    if (module->loadEffect_ == nullptr || module->getInfoEffect_ == nullptr) {
+        if (error) *error = path + " does not export LoadEffect and GetInfoEffect";
+        return nullptr;
+    }
+    return module;
+}
+
+std::unique_ptr<Module> Module::fromEntryPoints(LoadEffectFn loadEffect,
+                                                GetInfoEffectFn getInfoEffect) {
+    std::unique_ptr<Module> module(new Module());
+    module->loadEffect_ = loadEffect;
+    module->getInfoEffect_ = getInfoEffect;
+    module->path_ = "(linked in)";
+    return module;
+}
+
+Module::~Module() {
+    if (library_ == nullptr) return;
+#if defined(_WIN32)
+    FreeLibrary(static_cast<HMODULE>(library_));
+#else
+    dlclose(library_);
+#endif
+}
+
+}  // namespace qbhost
