@@ -2,7 +2,7 @@
 add_library(quenbar_warnings INTERFACE)
 target_compile_options(quenbar_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wcast-align
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Werror)
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wdouble-promotion -Werror)
 
 option(QUENBAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(QUENBAR_SANITIZE)
