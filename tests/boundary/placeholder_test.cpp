@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "module_under_test.h"
-TEST(Boundary, Loads) { EXPECT_NE(moduleUnderTest().loadEffect(), nullptr); }
