@@ -3,4 +3,6 @@
 #include <string>
 
 // The module the build made, beside this program's build tree.
-inline std::string defaultModulePath() { return QUENBAR_DEFAULT_MODULE; }
+inline std::string defaultModulePath() {
+    return QUENBAR_DEFAULT_MODULE;
+}

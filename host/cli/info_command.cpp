@@ -12,9 +12,9 @@ std::string describeFlags(int32_t flags) {
     static constexpr struct {
         int32_t bit;
         const char* name;
-    } kBits[] = {{FMT_VECTOR, "vector"},   {FMT_PLAY_BUFFER, "play buffer"},
-                 {FMT_INT32, "int32"},     {FMT_INT16, "int16"},
-                 {FMT_INT8, "int8"},       {FMT_FLOAT32, "float32"},
+    } kBits[] = {{FMT_VECTOR, "vector"},     {FMT_PLAY_BUFFER, "play buffer"},
+                 {FMT_INT32, "int32"},       {FMT_INT16, "int16"},
+                 {FMT_INT8, "int8"},         {FMT_FLOAT32, "float32"},
                  {FMT_DOUBLE64, "double64"}, {FMT_KEEP_LENGTH, "keep length"}};
     std::string text;
     for (const auto& bit : kBits) {
@@ -27,12 +27,18 @@ std::string describeFlags(int32_t flags) {
 
 const char* typeName(int32_t valueType) {
     switch (valueType) {
-        case PARAM_TYPE_INT32: return "int32";
-        case PARAM_TYPE_F64: return "f64";
-        case PARAM_TYPE_TEXT: return "text";
-        case PARAM_TYPE_BYTE: return "byte";
-        case PARAM_TYPE_STREAM_FORMAT: return "stream format";
-        default: return "unknown";
+        case PARAM_TYPE_INT32:
+            return "int32";
+        case PARAM_TYPE_F64:
+            return "f64";
+        case PARAM_TYPE_TEXT:
+            return "text";
+        case PARAM_TYPE_BYTE:
+            return "byte";
+        case PARAM_TYPE_STREAM_FORMAT:
+            return "stream format";
+        default:
+            return "unknown";
     }
 }
 

@@ -1,22 +1,120 @@
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
 #include "default_module_path.h"
+#include "demo_command.h"
 #include "info_command.h"
 #include "module_loader.h"
+#include "sample_types.h"
+
+#if QUENBAR_HOST_HAS_SOUND_FILES
+#include "run_command.h"
+#endif
+
+namespace {
+
+void addModuleOption(CLI::App& command, std::string& modulePath) {
+    command.add_option("--module", modulePath, "the module to load")->capture_default_str();
+}
+
+#if QUENBAR_HOST_HAS_SOUND_FILES
+CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples,
+                        std::string& modulePath) {
+    auto* run = app.add_subcommand(
+        "run", "streams two recordings through the module and writes the error signal");
+    addModuleOption(*run, modulePath);
+    run->add_option("--source", options.sourcePath, "the reference (far end, input pin 0)")
+        ->required();
+    run->add_option("--target", options.targetPath, "the desired signal (microphone, input pin 1)")
+        ->required();
+    run->add_option("--error", options.errorPath,
+                    "where the error signal goes, in the target's file format")
+        ->required();
+    run->add_option("--taps", options.tapsPath,
+                    "where the taps of the last block go: .wav (f64) or .csv");
+    run->add_option("--block", options.blockLength,
+                    "block length N = number of taps (power of two)")
+        ->capture_default_str();
+    run->add_option("--mu", options.mu,
+                    "step size (default " + std::to_string(kDefaultRunMu).substr(0, 3) +
+                        ", or the one of --state)");
+    run->add_option("--delay", options.delay, "blocks that filter before the first adaptation")
+        ->capture_default_str();
+    std::string mappingHelp =
+        "sample type handed to the module (x: a file sample as a float in [-1, 1]):";
+    for (auto choice : {SampleChoice::Double, SampleChoice::Float, SampleChoice::Int32,
+                        SampleChoice::Int16, SampleChoice::Int8, SampleChoice::Play}) {
+        mappingHelp +=
+            std::string("\n  ") + sampleType(choice).name + ": " + sampleType(choice).mapping;
+    }
+    run->add_option("--samples", samples, mappingHelp)
+        ->check(CLI::IsMember({"double", "float", "int32", "int16", "int8", "play"}))
+        ->capture_default_str();
+    run->add_option("--channel", options.channel, "channel of both files to use, from 0")
+        ->capture_default_str();
+    run->add_option("--state", options.statePath, "a saved state to load before the run");
+    run->add_option("--save-state", options.saveStatePath, "where to save the state after the run");
+    return run;
+}
+#endif
+
+CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
+                         std::string& modulePath) {
+    auto* demo = app.add_subcommand(
+        "demo", demoHasSoundLibraries()
+                    ? "the built-in example: identifying a room response, and cancelling the "
+                      "echo of recorded speech, beside Speex DSP's echo canceller"
+                    : "the built-in example: identifying a room response (this build has no "
+                      "speech scene, peer or picture)");
+    addModuleOption(*demo, modulePath);
+    demo->add_option("--scene", options.scene, "identify, speech or all")
+        ->check(CLI::IsMember({"identify", "speech", "all"}))
+        ->capture_default_str();
+    demo->add_flag("--csv", options.csv, "print the tables as CSV (and draw no picture)");
+    if (demoHasSoundLibraries()) {
+        demo->add_option("--picture", options.picture, "the PNG the demo draws")
+            ->capture_default_str();
+        demo->add_flag("--no-picture", noPicture, "draw no picture");
+    }
+    demo->add_option("--mu", options.mu, "step size")->capture_default_str();
+    demo->add_option("--block", options.blockLength, "block length N = number of taps")
+        ->capture_default_str();
+    return demo;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CLI::App app{"quenbar-host: loads the Quenbar module and drives it as a host does"};
     app.require_subcommand(1);
     std::string modulePath = defaultModulePath();
-    app.add_option("--module", modulePath, "the module to load")->capture_default_str();
+    addModuleOption(app, modulePath);
 
     auto* info = app.add_subcommand("info", "what the module says of itself");
+    addModuleOption(*info, modulePath);
 
-    CLI11_PARSE(app, argc, argv);
+    DemoOptions demoOptions;
+    bool noPicture = false;
+    auto* demo = addDemoCommand(app, demoOptions, noPicture, modulePath);
+
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    RunOptions runOptions;
+    std::string samples = "play";
+    auto* run = addRunCommand(app, runOptions, samples, modulePath);
+#endif
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "error: %s (see --help)\n", e.what());
+        return e.get_exit_code() != 0 ? e.get_exit_code() : 1;
+    }
 
     std::string error;
     auto module = qbhost::Module::open(modulePath, &error);
@@ -25,5 +123,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (info->parsed()) return runInfoCommand(*module, stdout);
+    if (demo->parsed()) {
+        demoOptions.drawPicture = !noPicture;
+        return runDemoCommand(*module, demoOptions, stdout);
+    }
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    if (run->parsed()) {
+        runOptions.samples = *sampleChoiceNamed(samples);
+        return runRunCommand(*module, runOptions, stdout);
+    }
+#endif
     return 1;
 }

@@ -1,4 +1,17 @@
 #pragma once
 
-// Resource and control numbers of the module.
+// Resource and control numbers of the module (shared by Quenbar.rc and the code).
 #define IDD_PROPDIALOG 9000
+
+#define IDC_PIN_KIND 6000
+#define IDC_SAMPLE_TYPE 6001
+#define IDC_LENGTH 6002
+#define IDC_MU 6003
+#define IDC_POWER_NORM 6004
+#define IDC_RESET 6005
+#define IDC_TAPS_OUTPUT 6006
+#define IDC_HIDDEN_LABEL 6008
+#define IDC_HIDDEN_COMBO 8000
+#define IDC_ORDER 8001
+#define IDC_DELAY 9000
+#define IDC_LABEL_NONE -1

@@ -15,7 +15,7 @@ void* dspMalloc(int64_t n) {
     const uintptr_t rawAddress = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (rawAddress + 67u) & ~static_cast<uintptr_t>(63u);
     unsigned char* result = raw + (aligned - rawAddress);
-    std::memcpy(result - sizeof(void*) , &raw, sizeof(void*));
+    std::memcpy(result - sizeof(void*), &raw, sizeof(void*));
     return result;
 }
 

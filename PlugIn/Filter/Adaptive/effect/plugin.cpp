@@ -13,6 +13,9 @@ PlugIn::PlugIn(HostCallback hostCallback, int32_t valueA, int32_t valueB) {
     // The fields hold their initial values (member initialisers) before the panel is linked
     // and its window created, so the panel's first host requests already see them.
     panel.m_pPlugIn = this;
+    // Last: the panel's initialisation reads the fields and asks the host through callback.
+    // Without a window the effect works on.
+    panel.CreatePanel();
 }
 
 PlugIn::~PlugIn() = default;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "complex64.h"
+#include "fft.h"
+
+// Internal pieces of the FFT shared by creation, the transforms and the tests.
+
+enum class FftDirection { Forward, Inverse };
+
+// Bits taken off for the column transforms, for orders 11..26 (0: the order-11 scheme).
+inline constexpr int32_t fftSplitTable[16] = {0, 4, 5, 6, 7, 7, 8, 9, 9, 9, 8, 8, 9, 9, 9, 9};
+inline constexpr int32_t FFT_FIRST_LARGE_ORDER = 11;
+inline constexpr int32_t FFT_MAX_KERNEL_ORDER = 10;
+
+inline int32_t fftSplitBits(int32_t order) {
+    return fftSplitTable[order - FFT_FIRST_LARGE_ORDER];
+}
+
+// Multiplies count f64 values by factor; 1 leaves them untouched, 0 stores +0.0.
+int32_t fftScale(double factor, double* data, int32_t count);
+
+// In-place radix-4 transform of length 2^4..2^10 with the records built for that length.
+void fftRadix4Kernel(Complex64* data, int32_t length, const double* records, FftDirection dir);
+
+// Bit-reversal list of 2^order points (order >= 2): Q + 1 int32 values, Q = 2^order / 4.
+void fftBuildBitRevPairs(int32_t* pairs, int32_t order);
+void fftBitRevPermute(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
+
+// Transform of order 11..26 of data already checked; work is aligned scratch of workBytes.
+void fftLargeTransform(const FftSpec* spec, const Complex64* src, Complex64* dst, int32_t order,
+                       Complex64* work, FftDirection dir);
+
+// The straight-line transforms of orders 0..5, natural order in and out; src may equal dst.
+using FftSmallKernel = void (*)(const Complex64* src, Complex64* dst, double factor);
+extern const FftSmallKernel fftSmallKernelsFwd[6];
+extern const FftSmallKernel fftSmallKernelsFwdScaled[6];
+extern const FftSmallKernel fftSmallKernelsInv[6];
+extern const FftSmallKernel fftSmallKernelsInvScaled[6];
+
+// The block sizes of a specification: block B, creation buffer T, work memory W.
+struct FftSizes {
+    int64_t blockBytes;
+    int64_t initBytes;
+    int64_t workBytes;
+};
+FftSizes fftSizesForOrder(int32_t order);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "complex64.h"
+
+// The inner loops of the transforms, one set per instruction-set level. Every set computes the
+// same arithmetic; the wider ones only do it on more values at once.
+struct FftKernelSet {
+    const char* name;
+    // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output.
+    void (*radix4Fwd)(Complex64* data, int32_t length, const double* records);
+    void (*radix4Inv)(Complex64* data, int32_t length, const double* records);
+    // Multiplies count f64 values by factor (count > 0).
+    void (*scale)(double factor, double* data, int32_t count);
+    // The radix-2 stage that joins two transformed halves of 1024 points.
+    void (*combineFwd)(Complex64* data, const double* combineTwiddles);
+    void (*combineInv)(Complex64* data, const double* combineTwiddles);
+    // The column pass of a split level: rows x columns points, four columns at a time.
+    void (*columnPassFwd)(Complex64* data, int32_t rows, int32_t columns,
+                          const double* levelTwiddles, const double* columnTwiddles,
+                          Complex64* work);
+    void (*columnPassInv)(Complex64* data, int32_t rows, int32_t columns,
+                          const double* levelTwiddles, const double* columnTwiddles,
+                          Complex64* work);
+    // Bit-reversal permutation of 2^order points by the pair list.
+    void (*bitRevInPlace)(Complex64* data, int32_t order, const int32_t* pairs);
+    void (*bitRevCopy)(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
+};
+
+// The permutation loops are the same for every set: they only move 16-byte values.
+void fftBitRevSwapPairs(Complex64* data, int32_t order, const int32_t* pairs);
+void fftBitRevCopyPairs(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
+
+enum class FftIsa { Scalar, Sse2, Avx2 };
+
+extern const FftKernelSet fftKernelsScalar;
+extern const FftKernelSet fftKernelsSse2;
+extern const FftKernelSet fftKernelsAvx2;
+
+// The set the transforms use; at start-up the widest one the processor supports.
+const FftKernelSet& fftActiveKernels();
+bool fftIsaSupported(FftIsa isa);
+// Switches every later transform to the given set; false (and no change) when the processor
+// lacks it. Meant for tests that cover each path.
+bool fftSelectIsa(FftIsa isa);
+FftIsa fftBestIsa();

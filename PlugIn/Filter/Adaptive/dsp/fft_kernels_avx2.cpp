@@ -1,0 +1,117 @@
+// The AVX2 + FMA kernel set: two complex values per 256-bit register. Compiled with -mavx2
+// -mfma and chosen at run time only on processors that have both.
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "fft_kernel_set.h"
+
+namespace {
+
+struct Avx2Ops {
+    static constexpr int32_t kWidth = 2;
+    using V = __m256d;
+    static V load(const Complex64* p) { return _mm256_loadu_pd(&p->re); }
+    static void store(Complex64* p, V v) { _mm256_storeu_pd(&p->re, v); }
+    static V add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
+    // (ar wr - ai wi, ai wr + ar wi) with one rounding of each fused product-sum.
+    static V mul(V a, V w) {
+        const V wr = _mm256_movedup_pd(w);
+        const V wi = _mm256_permute_pd(w, 0xF);
+        return _mm256_fmaddsub_pd(a, wr, _mm256_mul_pd(swap(a), wi));
+    }
+    static V mulConj(V a, V w) {
+        const V wr = _mm256_movedup_pd(w);
+        const V wi = _mm256_permute_pd(w, 0xF);
+        return _mm256_fmsubadd_pd(a, wr, _mm256_mul_pd(swap(a), wi));
+    }
+    static V rotFwd(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+    static V rotInv(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
+    static V twiddles(const double* r, ptrdiff_t stride) {
+        if (stride == 2) return _mm256_loadu_pd(r);
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r)),
+                                    _mm_loadu_pd(r + stride), 1);
+    }
+    static V broadcast(const double* r) {
+        return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r));
+    }
+    static V scale(V a, double f) { return _mm256_mul_pd(a, _mm256_set1_pd(f)); }
+};
+
+#include "fft_kernels_simd.inc"
+
+// Elements 2k, 2k + 1 and N/2 + 2k, N/2 + 2k + 1 are two adjacent pairs; the permutation sends
+// them to (2c, 2c + 1) = (x[2k], x[N/2 + 2k]) and (N/2 + 2c, N/2 + 2c + 1) = (x[2k + 1],
+// x[N/2 + 2k + 1]), one 128-bit lane exchange per pair of pairs.
+inline void reversedPairs(const Complex64* x, ptrdiff_t half, ptrdiff_t k2, __m256d& low,
+                          __m256d& high) {
+    const __m256d a = _mm256_loadu_pd(&x[k2].re);
+    const __m256d b = _mm256_loadu_pd(&x[half + k2].re);
+    low = _mm256_permute2f128_pd(a, b, 0x20);
+    high = _mm256_permute2f128_pd(a, b, 0x31);
+}
+
+void bitRevInPlace(Complex64* x, int32_t order, const int32_t* pairs) {
+    const ptrdiff_t half = ptrdiff_t{1} << (order - 1);
+    for (; *pairs != 0; pairs += 2) {
+        const ptrdiff_t a = pairs[0] / 2;
+        const ptrdiff_t b = pairs[1] / 2;
+        __m256d aLow, aHigh, bLow, bHigh;
+        reversedPairs(x, half, a, aLow, aHigh);
+        reversedPairs(x, half, b, bLow, bHigh);
+        _mm256_storeu_pd(&x[b].re, aLow);
+        _mm256_storeu_pd(&x[half + b].re, aHigh);
+        _mm256_storeu_pd(&x[a].re, bLow);
+        _mm256_storeu_pd(&x[half + a].re, bHigh);
+    }
+    ptrdiff_t a = 0;
+    do {
+        __m256d low, high;
+        reversedPairs(x, half, a, low, high);
+        _mm256_storeu_pd(&x[a].re, low);
+        _mm256_storeu_pd(&x[half + a].re, high);
+        ++pairs;
+        a = *pairs / 2;
+    } while (a != 0);
+}
+
+void bitRevCopy(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs) {
+    const ptrdiff_t half = ptrdiff_t{1} << (order - 1);
+    for (; *pairs != 0; pairs += 2) {
+        const ptrdiff_t a = pairs[0] / 2;
+        const ptrdiff_t b = pairs[1] / 2;
+        __m256d aLow, aHigh, bLow, bHigh;
+        reversedPairs(src, half, a, aLow, aHigh);
+        reversedPairs(src, half, b, bLow, bHigh);
+        _mm256_storeu_pd(&dst[b].re, aLow);
+        _mm256_storeu_pd(&dst[half + b].re, aHigh);
+        _mm256_storeu_pd(&dst[a].re, bLow);
+        _mm256_storeu_pd(&dst[half + a].re, bHigh);
+    }
+    ptrdiff_t a = 0;
+    do {
+        __m256d low, high;
+        reversedPairs(src, half, a, low, high);
+        _mm256_storeu_pd(&dst[a].re, low);
+        _mm256_storeu_pd(&dst[half + a].re, high);
+        ++pairs;
+        a = *pairs / 2;
+    } while (a != 0);
+}
+
+}  // namespace
+
+const FftKernelSet fftKernelsAvx2 = {
+    "avx2",
+    radix4<Avx2Ops, false>,
+    radix4<Avx2Ops, true>,
+    scale<Avx2Ops>,
+    combine<Avx2Ops, false>,
+    combine<Avx2Ops, true>,
+    columnPass<Avx2Ops, false>,
+    columnPass<Avx2Ops, true>,
+    bitRevInPlace,
+    bitRevCopy,
+};

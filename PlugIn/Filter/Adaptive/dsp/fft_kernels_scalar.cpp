@@ -1,0 +1,156 @@
+// The portable kernel set: plain f64 arithmetic, one complex value at a time.
+#include <cstddef>
+
+#include "fft_kernel_set.h"
+
+namespace {
+
+struct Cx {
+    double re;
+    double im;
+};
+
+inline Cx load(const Complex64& c) {
+    return {c.re, c.im};
+}
+inline void store(Complex64& c, Cx v) {
+    c = {v.re, v.im};
+}
+inline Cx add(Cx a, Cx b) {
+    return {a.re + b.re, a.im + b.im};
+}
+inline Cx sub(Cx a, Cx b) {
+    return {a.re - b.re, a.im - b.im};
+}
+inline Cx mul(Cx a, Cx b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+// Product with the conjugate of b.
+inline Cx mulConj(Cx a, Cx b) {
+    return {a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
+}
+// Multiplication by -i (forward) or +i (inverse).
+template <bool Inverse>
+inline Cx rotate(Cx a) {
+    if constexpr (Inverse) {
+        return {-a.im, a.re};
+    } else {
+        return {a.im, -a.re};
+    }
+}
+template <bool Inverse>
+inline Cx twiddle(Cx a, const double* w) {
+    const Cx f{w[0], w[1]};
+    if constexpr (Inverse) {
+        return mulConj(a, f);
+    } else {
+        return mul(a, f);
+    }
+}
+
+// y_u = a0 + w4^u a2 + w4^2u a1 + w4^3u a3 for blocks holding residues 0, 2, 1, 3.
+template <bool Inverse>
+inline void butterfly4(Cx a0, Cx a1, Cx a2, Cx a3, Complex64* y0, Complex64* y1, Complex64* y2,
+                       Complex64* y3) {
+    const Cx b0 = add(a0, a1);
+    const Cx b1 = sub(a0, a1);
+    const Cx c0 = add(a2, a3);
+    const Cx c1 = rotate<Inverse>(sub(a2, a3));
+    store(*y0, add(b0, c0));
+    store(*y2, sub(b0, c0));
+    store(*y1, add(b1, c1));
+    store(*y3, sub(b1, c1));
+}
+
+template <bool Inverse>
+void radix4(Complex64* x, int32_t length, const double* records) {
+    for (int32_t g = 0; g < length; g += 4) {
+        butterfly4<Inverse>(load(x[g]), load(x[g + 1]), load(x[g + 2]), load(x[g + 3]), &x[g],
+                            &x[g + 1], &x[g + 2], &x[g + 3]);
+    }
+    int32_t q = 4;
+    if ((length & 0x5555) == 0) {
+        // Odd order: one radix-2 stage on groups of eight, factors w8^k from record M/8.
+        const double* w8 = records + 6 * static_cast<ptrdiff_t>(length / 8);
+        for (int32_t g = 0; g < length; g += 8) {
+            for (int32_t k = 0; k < 4; ++k) {
+                const Cx e = load(x[g + k]);
+                Cx o = load(x[g + k + 4]);
+                if (k == 1) o = twiddle<Inverse>(o, w8);
+                if (k == 2) o = rotate<Inverse>(o);
+                if (k == 3) o = twiddle<Inverse>(o, w8 + 4);
+                store(x[g + k], add(e, o));
+                store(x[g + k + 4], sub(e, o));
+            }
+        }
+        q = 8;
+    }
+    for (; q < length; q *= 4) {
+        const int32_t stride = length / (4 * q);
+        for (int32_t g = 0; g < length; g += 4 * q) {
+            Complex64* block = x + g;
+            for (int32_t k = 0; k < q; ++k) {
+                const double* r = records + 6 * static_cast<ptrdiff_t>(k * stride);
+                const Cx t0 = load(block[k]);
+                const Cx t1 = twiddle<Inverse>(load(block[q + k]), r + 2);
+                const Cx t2 = twiddle<Inverse>(load(block[2 * q + k]), r);
+                const Cx t3 = twiddle<Inverse>(load(block[3 * q + k]), r + 4);
+                butterfly4<Inverse>(t0, t1, t2, t3, &block[k], &block[q + k], &block[2 * q + k],
+                                    &block[3 * q + k]);
+            }
+        }
+    }
+}
+
+void scale(double factor, double* data, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) data[i] *= factor;
+}
+
+// x[k] +- w^k x[k + 1024], w^k = combine[k] for k < 512 and -i combine[k - 512] above
+// (conjugates for the inverse); runs of 64 share one table entry between two butterflies.
+template <bool Inverse>
+void combine(Complex64* x, const double* table) {
+    for (int32_t run = 0; run < 8; ++run) {
+        for (int32_t k = 64 * run; k < 64 * run + 64; ++k) {
+            const double* w = table + 2 * k;
+            const Cx lo = twiddle<Inverse>(load(x[k + 1024]), w);
+            const Cx e0 = load(x[k]);
+            store(x[k], add(e0, lo));
+            store(x[k + 1024], sub(e0, lo));
+        }
+        for (int32_t k = 512 + 64 * run; k < 512 + 64 * run + 64; ++k) {
+            const double* w = table + 2 * (k - 512);
+            const Cx hi = rotate<Inverse>(twiddle<Inverse>(load(x[k + 1024]), w));
+            const Cx e1 = load(x[k]);
+            store(x[k], add(e1, hi));
+            store(x[k + 1024], sub(e1, hi));
+        }
+    }
+}
+
+template <bool Inverse>
+void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* levelTwiddles,
+                const double* columnTwiddles, Complex64* work) {
+    const double* record = levelTwiddles;
+    for (int32_t k = 0; k < columns; k += 4) {
+        for (int32_t i = 0; i < rows; ++i, record += 8) {
+            const Complex64* row = data + static_cast<ptrdiff_t>(i) * columns + k;
+            for (int32_t j = 0; j < 4; ++j) {
+                store(work[j * rows + i], twiddle<Inverse>(load(row[j]), record + 2 * j));
+            }
+        }
+        for (int32_t j = 0; j < 4; ++j) radix4<Inverse>(work + j * rows, rows, columnTwiddles);
+        for (int32_t m = 0; m < rows; ++m) {
+            Complex64* row = data + static_cast<ptrdiff_t>(m) * columns + k;
+            for (int32_t j = 0; j < 4; ++j) row[j] = work[j * rows + m];
+        }
+    }
+}
+
+}  // namespace
+
+const FftKernelSet fftKernelsScalar = {
+    "scalar",           radix4<false>,      radix4<true>,      scale,
+    combine<false>,     combine<true>,      columnPass<false>, columnPass<true>,
+    fftBitRevSwapPairs, fftBitRevCopyPairs,
+};

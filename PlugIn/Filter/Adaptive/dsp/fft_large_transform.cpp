@@ -1,0 +1,78 @@
+// Orders 11..26: pieces of at most 1024 (or 2048) points joined by a radix-2 stage or by
+// column transforms with level twiddles, recursively.
+#include <cstddef>
+
+#include "fft_internal.h"
+#include "fft_kernel_set.h"
+
+namespace {
+
+struct LargeContext {
+    const FftSpec* spec;
+    const FftKernelSet* kernels;
+    Complex64* work;
+    FftDirection dir;
+    bool scaled;
+};
+
+void scaleLeaf(const LargeContext& ctx, Complex64* data, int32_t points) {
+    if (ctx.scaled) fftScale(ctx.spec->scale, &data->re, 2 * points);
+}
+
+void radix4Leaf(const LargeContext& ctx, Complex64* data, int32_t points) {
+    if (ctx.dir == FftDirection::Forward) {
+        ctx.kernels->radix4Fwd(data, points, ctx.spec->kernelTwiddles);
+    } else {
+        ctx.kernels->radix4Inv(data, points, ctx.spec->kernelTwiddles);
+    }
+    scaleLeaf(ctx, data, points);
+}
+
+// 2048 points in bit-reversed order: two 1024-point halves, then one radix-2 stage.
+void order11Scheme(const LargeContext& ctx, Complex64* data) {
+    radix4Leaf(ctx, data + 1024, 1024);
+    radix4Leaf(ctx, data, 1024);
+    if (ctx.dir == FftDirection::Forward) {
+        ctx.kernels->combineFwd(data, ctx.spec->combineTwiddles);
+    } else {
+        ctx.kernels->combineInv(data, ctx.spec->combineTwiddles);
+    }
+}
+
+void fftSplitLevel(const LargeContext& ctx, Complex64* data, int32_t order, int32_t depth) {
+    const int32_t s = fftSplitBits(order);
+    const int32_t pieceOrder = order - s;
+    const int32_t rows = int32_t{1} << s;
+    const int32_t columns = int32_t{1} << pieceOrder;
+    for (int32_t i = 0; i < rows; ++i) {
+        Complex64* piece = data + static_cast<ptrdiff_t>(i) * columns;
+        if (pieceOrder <= FFT_MAX_KERNEL_ORDER) {
+            radix4Leaf(ctx, piece, columns);
+        } else if (pieceOrder == FFT_FIRST_LARGE_ORDER) {
+            order11Scheme(ctx, piece);
+        } else {
+            fftSplitLevel(ctx, piece, pieceOrder, depth + 1);
+        }
+    }
+    if (ctx.dir == FftDirection::Forward) {
+        ctx.kernels->columnPassFwd(data, rows, columns, ctx.spec->levelTwiddles[depth],
+                                   ctx.spec->columnTwiddles[depth], ctx.work);
+    } else {
+        ctx.kernels->columnPassInv(data, rows, columns, ctx.spec->levelTwiddles[depth],
+                                   ctx.spec->columnTwiddles[depth], ctx.work);
+    }
+}
+
+}  // namespace
+
+void fftLargeTransform(const FftSpec* spec, const Complex64* src, Complex64* dst, int32_t order,
+                       Complex64* work, FftDirection dir) {
+    const LargeContext ctx{spec, &fftActiveKernels(), work, dir,
+                           (dir == FftDirection::Forward ? spec->scaleFwd : spec->scaleInv) == 1};
+    fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+    if (fftSplitBits(order) == 0) {
+        order11Scheme(ctx, dst);
+    } else {
+        fftSplitLevel(ctx, dst, order, 0);
+    }
+}

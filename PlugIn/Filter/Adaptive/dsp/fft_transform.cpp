@@ -1,0 +1,72 @@
+// The four transform operations: argument checks, work memory, and the order's method.
+#include <cstddef>
+#include <cstdint>
+
+#include "dsp_memory.h"
+#include "fft.h"
+#include "fft_internal.h"
+#include "fft_kernel_set.h"
+
+namespace {
+
+int32_t transform(const Complex64* src, Complex64* dst, const FftSpec* spec, uint8_t* work,
+                  FftDirection dir) {
+    if (spec == nullptr) return DSP_STATUS_NULL_POINTER;
+    if (spec->id != FFT_SPEC_ID) return DSP_STATUS_BAD_SPEC;
+    if (src == nullptr || dst == nullptr) return DSP_STATUS_NULL_POINTER;
+
+    const bool forward = dir == FftDirection::Forward;
+    const bool scaled = (forward ? spec->scaleFwd : spec->scaleInv) == 1;
+    const int32_t order = spec->order;
+    if (order <= 5) {
+        const FftSmallKernel* table =
+            forward ? (scaled ? fftSmallKernelsFwdScaled : fftSmallKernelsFwd)
+                    : (scaled ? fftSmallKernelsInvScaled : fftSmallKernelsInv);
+        table[order](src, dst, spec->scale);
+        return DSP_STATUS_OK;
+    }
+
+    void* area = nullptr;
+    bool ownsArea = false;
+    if (spec->workBytes > 0) {
+        if (work != nullptr) {
+            // The caller's memory has no alignment; its first 64-byte boundary is used.
+            const auto address = reinterpret_cast<uintptr_t>(work);
+            area = work + (((address + 63u) & ~uintptr_t{63}) - address);
+        } else {
+            area = dspMalloc(spec->workBytes);
+            if (area == nullptr) return DSP_STATUS_NO_MEMORY;
+            ownsArea = true;
+        }
+    }
+
+    if (order > FFT_MAX_KERNEL_ORDER) {
+        fftLargeTransform(spec, src, dst, order, static_cast<Complex64*>(area), dir);
+    } else {
+        const int32_t n = int32_t{1} << order;
+        fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+        fftRadix4Kernel(dst, n, spec->kernelTwiddles, dir);
+        if (scaled) fftScale(spec->scale, &dst->re, 2 * n);
+    }
+
+    if (ownsArea) dspFree(area);
+    return DSP_STATUS_OK;
+}
+
+}  // namespace
+
+int32_t dspFftFwd(const Complex64* src, Complex64* dst, const FftSpec* spec, uint8_t* work) {
+    return transform(src, dst, spec, work, FftDirection::Forward);
+}
+
+int32_t dspFftInv(const Complex64* src, Complex64* dst, const FftSpec* spec, uint8_t* work) {
+    return transform(src, dst, spec, work, FftDirection::Inverse);
+}
+
+int32_t dspFftFwdInPlace(Complex64* srcdst, const FftSpec* spec, uint8_t* work) {
+    return transform(srcdst, srcdst, spec, work, FftDirection::Forward);
+}
+
+int32_t dspFftInvInPlace(Complex64* srcdst, const FftSpec* spec, uint8_t* work) {
+    return transform(srcdst, srcdst, spec, work, FftDirection::Inverse);
+}

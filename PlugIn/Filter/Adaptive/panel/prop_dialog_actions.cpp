@@ -1,0 +1,167 @@
+// The panel's answers to the user's actions: each changes the effect's fields and tells the
+// host, with the pin and parameter changes bracketed by host requests 131 and 132.
+#include <cstring>
+
+#include "../effect/plugin.h"
+#include "../effect/step_size.h"
+#include "../engine/decimal_text.h"
+#include "../engine/reset_request.h"
+#include "numeric_text.h"
+#include "prop_dialog.h"
+
+namespace {
+
+constexpr int32_t kPinKindVector = FMT_VECTOR;
+constexpr int32_t kPinKindPlayBuffer = FMT_PLAY_BUFFER;
+constexpr int32_t kShortestVector = 2;
+
+PinFormat emptyPinFormat() {
+    PinFormat format;
+    std::memset(&format, 0, sizeof format);
+    return format;
+}
+
+void request(PlugIn* plugIn, int32_t code, int32_t arg = 0) {
+    hostRequest(plugIn, code, arg, intptr_t{0});
+}
+
+}  // namespace
+
+void PropDialog::OnPinSelChange() {
+    ApplyPinSettings();
+}
+
+void PropDialog::ApplyPinSettings() {
+    const int32_t kind = SelectedItemData(m_cbPinKind);
+    int32_t length = 1;
+    int32_t flags = 0;
+    if (kind == kPinKindPlayBuffer) {
+        m_cbSampleType.EnableWindow(FALSE);
+        m_edLength.EnableWindow(FALSE);
+        length = hostRequest(m_pPlugIn, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
+        flags = FMT_PLAY_BUFFER;
+    } else {
+        m_cbSampleType.EnableWindow(TRUE);
+        if (kind == kPinKindVector) {
+            m_edLength.EnableWindow(TRUE);
+            char text[16] = {};
+            m_edLength.GetWindowText(text, static_cast<int>(sizeof text));
+            // Saturating where atoi would overflow; the field allows 7 digits anyway.
+            const int32_t typed = parseDecimalInt(text);
+            if (typed < kShortestVector) {
+                length = kShortestVector;
+                m_edLength.SetValueText("2");
+            } else {
+                length = typed;
+            }
+        } else {
+            m_edLength.EnableWindow(FALSE);
+        }
+        // With no sample type selected this is -1, and nothing is announced below.
+        flags = kind | SelectedItemData(m_cbSampleType);
+    }
+
+    if (length > 0) {
+        ShowOrder(length);
+        request(m_pPlugIn, HOST_PARAMETER_CHANGED, 3);
+    }
+    if (flags <= 0) return;
+
+    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
+    PinFormat format = emptyPinFormat();
+    format.flags = flags;
+    format.length = length;
+    format.secondLength = length;
+    hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 0, &format);
+    // The count is asked again before every pin: the host may change it on the way.
+    for (int32_t i = 0; m_pPlugIn != nullptr && i < m_pPlugIn->ops->getInputCount(m_pPlugIn); ++i) {
+        hostRequest(m_pPlugIn, HOST_SET_INPUT_FORMAT, i, &format);
+    }
+    if (m_pPlugIn != nullptr && m_pPlugIn->tapsOutput.load(std::memory_order_relaxed) != 0) {
+        format.flags = FMT_VECTOR | FMT_DOUBLE64;
+        format.streamFlag = 0;
+        hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 1, &format);
+    }
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 2);
+    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+}
+
+void PropDialog::CommitMu() {
+    char text[64] = {};
+    m_edMu.GetWindowText(text, 60);
+    // Decimal notation only: a text such as "nan" or "inf" reads as 0, never as a non-number.
+    const BoundedStepSize x = boundStepSize(numeric_text::parseDecimal(text));
+    if (x.changed) showStepSize(m_edMu, x.value);
+    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
+    if (m_pPlugIn != nullptr) m_pPlugIn->mu.store(x.value, std::memory_order_relaxed);
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 0);
+    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+}
+
+void PropDialog::OnTapsOutputClicked() {
+    if (m_pPlugIn == nullptr) return;
+    const int state = m_chkTapsOutput.GetCheck();
+    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
+    if (state == BST_CHECKED) {
+        StreamFormat stream;
+        std::memset(&stream, 0, sizeof stream);
+        hostRequest(m_pPlugIn, HOST_GET_STREAM_FORMAT, 0, &stream);
+        PinFormat taps = emptyPinFormat();
+        taps.flags = FMT_VECTOR | FMT_DOUBLE64;
+        taps.streamFlag = 0;
+        taps.length = stream.length;
+        taps.secondLength = stream.length;
+        // The pin exists before the engine starts writing to it, and is gone only after.
+        m_pPlugIn->ops->setOutputCount(m_pPlugIn, 2, &taps);
+        m_pPlugIn->tapsOutput.store(1, std::memory_order_relaxed);
+    } else {
+        m_pPlugIn->tapsOutput.store(0, std::memory_order_relaxed);
+        m_pPlugIn->ops->setOutputCount(m_pPlugIn, 1, nullptr);
+    }
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 1);
+    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+}
+
+void PropDialog::OnPowerNormClicked() {
+    if (m_pPlugIn == nullptr) return;
+    m_pPlugIn->powerNorm = m_chkPowerNorm.GetCheck() == BST_CHECKED ? 1 : 0;
+}
+
+void PropDialog::OnResetClicked() {
+    if (m_pPlugIn != nullptr) requestReset(*m_pPlugIn);
+}
+
+void PropDialog::OnClose() {
+    // The default processing turns the close into the Cancel command, which then ends the
+    // panel (OnCancel).
+    m_bCloseRequested = 1;
+    Default();
+}
+
+void PropDialog::OnCancel() {
+    // Escape leaves the panel open; only the window's close command ends it.
+    if (m_bCloseRequested == 1) CDialog::OnCancel();
+    m_bCloseRequested = 0;
+}
+
+void PropDialog::OnOK() {
+    // Enter leaves the panel open.
+    m_bCloseRequested = 0;
+}
+
+LRESULT PropDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Every handler touches the panel and the effect: in the module's own state.
+    qbui::ModuleStateScope moduleState;
+    if (message == WM_VALUE_COMMITTED) {
+        const auto id = static_cast<int>(wParam);
+        if (id == m_edLength.GetDlgCtrlID()) {
+            ApplyPinSettings();
+        } else if (id == m_edDelay.GetDlgCtrlID()) {
+            // The delay lives in the field's text; the host only learns that it changed.
+            request(m_pPlugIn, HOST_PARAMETER_CHANGED, 4);
+        } else if (id == m_edMu.GetDlgCtrlID()) {
+            CommitMu();
+        }
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

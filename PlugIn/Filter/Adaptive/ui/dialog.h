@@ -1,0 +1,52 @@
+#pragma once
+
+// A dialog made from a template resource of the module, modeless: Create makes the window with
+// its controls, binds the controls to their objects (DoDataExchange) and runs OnInitDialog.
+
+#include "wnd.h"
+
+class CDataExchange {
+  public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+    bool m_bFailed = false;  // a control could not be bound
+};
+
+// Binds the dialog's item id to control (once; a bound control is left as it is).
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+
+class CDialog : public CWnd {
+    QB_DECLARE_DYNAMIC(CDialog)
+    QB_DECLARE_MESSAGE_MAP()
+  public:
+    CDialog() = default;
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr)
+        : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+    ~CDialog() override;
+
+    // Modeless creation from the template of the current module state's resources; FALSE
+    // when the template is missing or the window cannot be made.
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+
+    // Runs DoDataExchange; FALSE when a control could not be bound.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Ends a modeless dialog: the window is hidden and stays.
+    void EndDialog(int result);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+  protected:
+    virtual void DoDataExchange(CDataExchange* pDX);
+
+    UINT m_nIDTemplate = 0;
+    CWnd* m_pParentWnd = nullptr;
+
+  private:
+    LRESULT HandleInitDialog();
+    void HandleOK() { OnOK(); }
+    void HandleCancel() { OnCancel(); }
+};

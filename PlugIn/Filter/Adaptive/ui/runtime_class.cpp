@@ -1,0 +1,6 @@
+#include "runtime_class.h"
+
+const CRuntimeClass CObject::classCObject = {"CObject", nullptr};
+const CRuntimeClass* CObject::GetRuntimeClass() const {
+    return &CObject::classCObject;
+}

@@ -1,0 +1,3 @@
+#include "static_text.h"
+
+QB_IMPLEMENT_DYNAMIC(CStatic, CWnd)

@@ -1,0 +1,60 @@
+#include "win_app.h"
+
+#include "module_state.h"
+
+namespace {
+CWinApp* g_moduleApp = nullptr;
+HINSTANCE g_moduleInstance = nullptr;
+bool g_moduleStarted = false;
+}  // namespace
+
+QB_IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+QB_BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+QB_END_MESSAGE_MAP()
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
+    if (g_moduleApp == nullptr) g_moduleApp = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_moduleApp == this) g_moduleApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    m_hInstance = g_moduleInstance;
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+CWinApp* CWinApp::ModuleApp() {
+    return g_moduleApp;
+}
+
+namespace qbui {
+
+HINSTANCE ModuleInstance() {
+    return g_moduleInstance;
+}
+
+bool StartModule(HINSTANCE instance) {
+    g_moduleInstance = instance;
+    CWinApp* app = CWinApp::ModuleApp();
+    g_moduleStarted = app == nullptr || app->InitInstance() != FALSE;
+    return g_moduleStarted;
+}
+
+void StopModule() {
+    CWinApp* app = CWinApp::ModuleApp();
+    if (g_moduleStarted && app != nullptr) app->ExitInstance();
+    g_moduleStarted = false;
+}
+
+bool ModuleStarted() {
+    return g_moduleStarted;
+}
+
+}  // namespace qbui

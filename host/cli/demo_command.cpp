@@ -1,0 +1,88 @@
+#include "demo_command.h"
+
+#include <cmath>
+#include <memory>
+
+#include "block_length.h"
+#include "demo_report.h"
+#include "demo_scenes.h"
+
+#if QUENBAR_HOST_HAS_SOUND_FILES
+#include "demo_picture.h"
+#include "speex_peer.h"
+#endif
+
+bool demoHasSoundLibraries() {
+    return QUENBAR_HOST_HAS_SOUND_FILES != 0;
+}
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+    return 1;
+}
+
+bool runScene(const qbhost::Module& module, const DemoOptions& options, SceneRun* run,
+              std::string* error) {
+    if (!runModuleOnScene(module, run->scene, options.blockLength, options.mu, &run->module,
+                          error)) {
+        return false;
+    }
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    run->peer = runSpeexOnScene(run->scene, options.blockLength);
+#endif
+    return true;
+}
+
+}  // namespace
+
+int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std::FILE* out) {
+    const bool wantIdentify = options.scene == "all" || options.scene == "identify";
+    const bool wantSpeech = options.scene == "all" || options.scene == "speech";
+    if (!wantIdentify && !wantSpeech) {
+        return fail("--scene " + options.scene + ": choose identify, speech or all");
+    }
+    if (!isUsableBlockLength(options.blockLength)) {
+        return fail("--block " + std::to_string(options.blockLength) +
+                    " is not a power of two from 1 to " + std::to_string(kMaxBlockLength));
+    }
+    if (!std::isfinite(options.mu)) return fail("--mu must be a finite number");
+    if (wantSpeech && !demoHasSoundLibraries()) {
+        if (options.scene == "speech") {
+            return fail("the speech scene needs libsndfile and Speex DSP, which this build lacks");
+        }
+        std::fprintf(stderr,
+                     "note: this build has the identification scene only (no libsndfile, Speex "
+                     "DSP or gnuplot)\n");
+    }
+    const bool drawPicture = options.drawPicture && !options.csv && demoHasSoundLibraries();
+
+    std::string error;
+    std::unique_ptr<SceneRun> identify;
+    std::unique_ptr<SceneRun> speech;
+    if (wantIdentify) {
+        identify = std::make_unique<SceneRun>();
+        identify->scene = identificationScene(options.blockLength);
+        identify->description = identificationDescription(identify->scene);
+        if (!runScene(module, options, identify.get(), &error)) return fail(error);
+        printSceneTables(out, *identify, options.blockLength, options.mu, options.csv);
+    }
+    if (wantSpeech && demoHasSoundLibraries()) {
+        speech = std::make_unique<SceneRun>();
+        speech->scene = speechScene(options.blockLength, &speech->description);
+        if (!runScene(module, options, speech.get(), &error)) return fail(error);
+        printSceneTables(out, *speech, options.blockLength, options.mu, options.csv);
+    }
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    if (drawPicture) {
+        if (!drawDemoPicture(options.picture, identify.get(), speech.get(), &error)) {
+            return fail(error);
+        }
+        std::fprintf(out, "\npicture: %s\n", options.picture.c_str());
+    }
+#else
+    (void)drawPicture;
+#endif
+    return 0;
+}

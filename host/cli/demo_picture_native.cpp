@@ -1,0 +1,150 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "demo_picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture's ERLE curves use windows of an eighth of a second.
+constexpr int kCurveWindowsPerSecond = 8;
+
+std::string number(const std::optional<double>& value) {
+    if (!value || !std::isfinite(*value)) return "NaN";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", *value);
+    return text;
+}
+
+void writeErle(const fs::path& file, const SceneRun& run) {
+    const size_t window = static_cast<size_t>(run.scene.sampleRate / kCurveWindowsPerSecond);
+    const auto module = erleCurve(run.scene, run.module.error, window);
+    const auto peer = run.peer ? erleCurve(run.scene, run.peer->error, window)
+                               : std::vector<std::optional<double>>(module.size());
+    std::ofstream out(file);
+    for (size_t i = 0; i < module.size(); ++i) {
+        const double t = (static_cast<double>(i) + 0.5) / kCurveWindowsPerSecond;
+        out << t << ' ' << number(module[i]) << ' '
+            << number(i < peer.size() ? peer[i] : std::nullopt) << '\n';
+    }
+}
+
+void writeMisalignment(const fs::path& file, const SceneRun& run, int blockLength) {
+    std::ofstream out(file);
+    for (size_t b = 0; b < run.module.misalignmentDb.size(); ++b) {
+        const double t =
+            static_cast<double>((b + 1) * static_cast<size_t>(blockLength)) / run.scene.sampleRate;
+        out << t << ' ' << number(run.module.misalignmentDb[b]) << '\n';
+    }
+}
+
+void writeTaps(const fs::path& file, const SceneRun& run) {
+    std::ofstream out(file);
+    for (size_t i = 0; i < run.module.taps.size(); ++i) {
+        const double h = i < run.scene.response.size() ? run.scene.response[i] : 0.0;
+        out << i << ' ' << h << ' ' << run.module.taps[i] << '\n';
+    }
+}
+
+// Peak envelopes of the microphone signal and both errors, 20 ms per point.
+void writeEnvelopes(const fs::path& file, const SceneRun& run) {
+    const size_t step = static_cast<size_t>(run.scene.sampleRate / 50);
+    std::ofstream out(file);
+    for (size_t begin = 0; begin < run.scene.mic.size(); begin += step) {
+        const size_t end = std::min(run.scene.mic.size(), begin + step);
+        double mic = 0.0, module = 0.0, peer = 0.0;
+        for (size_t i = begin; i < end; ++i) {
+            mic = std::max(mic, std::abs(run.scene.mic[i]));
+            module = std::max(module, std::abs(run.module.error[i]));
+            if (run.peer) peer = std::max(peer, std::abs(run.peer->error[i]));
+        }
+        out << static_cast<double>(begin) / run.scene.sampleRate << ' ' << mic << ' ' << module
+            << ' ' << (run.peer ? number(peer) : "NaN") << '\n';
+    }
+}
+
+}  // namespace
+
+bool drawDemoPicture(const std::string& path, const SceneRun* identify, const SceneRun* speech,
+                     std::string* error) {
+    std::error_code ec;
+    const fs::path folder =
+        fs::temp_directory_path(ec) / ("quenbar-demo-" + std::to_string(::getpid()));
+    fs::create_directories(folder, ec);
+    if (ec) {
+        *error = "cannot make a folder for the picture's data: " + ec.message();
+        return false;
+    }
+    const int panels = (identify ? 2 : 0) + (speech ? 2 : 0);
+    std::ofstream script(folder / "demo.gp");
+    script << "set terminal pngcairo size 1400," << (panels > 2 ? 1000 : 520) << " font 'Sans,10'\n"
+           << "set output '" << fs::absolute(path).string() << "'\n"
+           << "set datafile missing 'NaN'\n"
+           << "set grid\nset key top right box opaque\n"
+           << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
+    if (identify) {
+        const int n = static_cast<int>(identify->module.taps.size());
+        writeErle(folder / "identify_erle.dat", *identify);
+        writeMisalignment(folder / "identify_misalignment.dat", *identify, n);
+        writeTaps(folder / "identify_taps.dat", *identify);
+        script << "set title 'Scene 1: identifying a room response (white noise)'\n"
+               << "set xlabel 'time [s]'\nset ylabel 'dB'\n"
+               << "plot '" << (folder / "identify_erle.dat").string()
+               << "' using 1:2 with lines lw 2 title 'ERLE module', '' using 1:3 with lines lw 2 "
+                  "title 'ERLE Speex', '"
+               << (folder / "identify_misalignment.dat").string()
+               << "' using 1:2 with lines lw 2 dt 2 title 'misalignment module'\n"
+               << "set title 'Scene 1: impulse response, true and identified by the module'\n"
+               << "set xlabel 'tap'\nset ylabel 'amplitude'\n"
+               << "set xrange [0:" << n << "]\n"
+               << "plot '" << (folder / "identify_taps.dat").string()
+               << "' using 1:2 with lines lw 2 title 'true', '' using 1:3 with lines lw 1 "
+                  "title 'module'\n"
+               << "set xrange [*:*]\n";
+    }
+    if (speech) {
+        writeErle(folder / "speech_erle.dat", *speech);
+        writeEnvelopes(folder / "speech_envelopes.dat", *speech);
+        const double dtBegin =
+            static_cast<double>(speech->scene.doubleTalkBegin) / speech->scene.sampleRate;
+        const double dtEnd =
+            static_cast<double>(speech->scene.doubleTalkEnd) / speech->scene.sampleRate;
+        script << "set object 1 rect from " << dtBegin << ", graph 0 to " << dtEnd
+               << ", graph 1 fc rgb '#e8e8e8' fs solid behind\n"
+               << "set title 'Scene 2: echo of recorded speech (double talk shaded)'\n"
+               << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\n"
+               << "plot '" << (folder / "speech_erle.dat").string()
+               << "' using 1:2 with lines lw 2 title 'module', '' using 1:3 with lines lw 2 "
+                  "title 'Speex'\n"
+               << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
+                  "20 ms)'\n"
+               << "set ylabel 'amplitude'\n"
+               << "plot '" << (folder / "speech_envelopes.dat").string()
+               << "' using 1:2 with lines lw 1 lc rgb '#999999' title 'microphone', '' using 1:3 "
+                  "with lines lw 1 title 'module error', '' using 1:4 with lines lw 1 title "
+                  "'Speex error'\n"
+               << "unset object 1\n";
+    }
+    script << "unset multiplot\n";
+    script.close();
+    const std::string command = "gnuplot '" + (folder / "demo.gp").string() + "' 2>'" +
+                                (folder / "gnuplot.log").string() + "'";
+    const int status = std::system(command.c_str());
+    std::string log;
+    {
+        std::ifstream in(folder / "gnuplot.log");
+        std::getline(in, log);
+    }
+    fs::remove_all(folder, ec);
+    if (status != 0) {
+        *error = "gnuplot could not draw " + path + (log.empty() ? "" : ": " + log);
+        return false;
+    }
+    return true;
+}

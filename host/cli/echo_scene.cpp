@@ -1,0 +1,63 @@
+#include "echo_scene.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "progress_meter.h"
+#include "stream_driver.h"
+
+double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response) {
+    double difference = 0.0;
+    double reference = 0.0;
+    const size_t length = std::max(taps.size(), response.size());
+    for (size_t i = 0; i < length; ++i) {
+        const double w = i < taps.size() ? taps[i] : 0.0;
+        const double h = i < response.size() ? response[i] : 0.0;
+        difference += (w - h) * (w - h);
+        reference += h * h;
+    }
+    if (!(reference > 0.0)) return 0.0;
+    if (!(difference > 0.0)) return -INFINITY;
+    return 10.0 * std::log10(difference / reference);
+}
+
+bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int32_t blockLength,
+                      double mu, ModuleResult* result, std::string* error) {
+    qbhost::StreamSettings settings;
+    settings.flags = FMT_PLAY_BUFFER;
+    settings.blockLength = blockLength;
+    settings.mu = mu;
+    settings.delay = 0;
+    settings.tapsOutput = true;
+    auto driver = qbhost::StreamDriver::create(module, settings, error);
+    if (!driver) return false;
+
+    const auto n = static_cast<size_t>(blockLength);
+    const size_t total = scene.mic.size();
+    std::vector<double> farEnd(n), mic(n), out(n);
+    result->error.assign(total, 0.0);
+    result->misalignmentDb.clear();
+    std::chrono::steady_clock::duration processing{};
+    ProgressMeter progress(scene.name + ": module", static_cast<double>(total));
+    driver->start();
+    for (size_t begin = 0; begin < total; begin += n) {
+        const size_t count = std::min(n, total - begin);
+        std::fill(farEnd.begin(), farEnd.end(), 0.0);
+        std::fill(mic.begin(), mic.end(), 0.0);
+        std::copy_n(scene.farEnd.begin() + static_cast<std::ptrdiff_t>(begin), count,
+                    farEnd.begin());
+        std::copy_n(scene.mic.begin() + static_cast<std::ptrdiff_t>(begin), count, mic.begin());
+        const auto start = std::chrono::steady_clock::now();
+        driver->process(farEnd.data(), mic.data(), out.data());
+        processing += std::chrono::steady_clock::now() - start;
+        std::copy_n(out.begin(), count, result->error.begin() + static_cast<std::ptrdiff_t>(begin));
+        result->misalignmentDb.push_back(misalignmentDb(driver->taps(), scene.response));
+        progress.update(static_cast<double>(begin + count));
+    }
+    driver->stop();
+    result->taps = driver->taps();
+    result->nanosecondsPerSample =
+        std::chrono::duration<double, std::nano>(processing).count() / static_cast<double>(total);
+    return true;
+}

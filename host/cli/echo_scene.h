@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "module_loader.h"
+
+// One scene of the demo: what the loudspeaker plays (far end) and what the microphone hears
+// (the echo of it through the room, plus whatever else is in the room), on the 16-bit grid.
+struct EchoScene {
+    std::string name;
+    int sampleRate = 16000;
+    std::vector<double> farEnd;    // the reference, input pin 0
+    std::vector<double> mic;       // the desired signal, input pin 1
+    std::vector<double> response;  // the true echo path
+    size_t doubleTalkBegin = 0;    // samples where a near-end talker speaks, if any
+    size_t doubleTalkEnd = 0;
+};
+
+// An echo canceller's output for a scene.
+struct CancellerResult {
+    std::vector<double> error;  // what it leaves of the microphone signal
+    double nanosecondsPerSample = 0.0;
+};
+
+struct ModuleResult : CancellerResult {
+    std::vector<double> misalignmentDb;  // of the taps against the true response, per block
+    std::vector<double> taps;            // after the last block
+};
+
+// Streams the scene through the module as a host does (Play Buffer of f64, one block of
+// `blockLength` samples per Process); false and a reason in *error when it cannot.
+bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int32_t blockLength,
+                      double mu, ModuleResult* result, std::string* error);
+
+// 10 log10 of ||w - h||^2 / ||h||^2, with w padded or cut to the length of h's support.
+double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response);

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "sound_file.h"
+
+namespace {
+
+template <typename T>
+void ensureSize(std::vector<T>& buffer, size_t size) {
+    if (buffer.size() < size) buffer.resize(size);
+}
+
+// Every file is read and written as floats in [-1, 1]; an integer type is that value times its
+// full scale, rounded to the nearest integer and held within the type's range.
+double fullScale(SampleChoice choice) {
+    switch (choice) {
+        case SampleChoice::Int32:
+            return 2147483648.0;
+        case SampleChoice::Int16:
+            return 32768.0;
+        case SampleChoice::Int8:
+            return 128.0;
+        case SampleChoice::Double:
+        case SampleChoice::Float:
+        case SampleChoice::Play:
+            break;
+    }
+    return 1.0;
+}
+
+template <typename T>
+void toElements(const double* in, size_t stride, size_t count, size_t frames, double scale,
+                void* block) {
+    auto* out = static_cast<T*>(block);
+    for (size_t i = 0; i < count; ++i) {
+        const double value = in[i * stride] * scale;
+        if constexpr (std::is_integral_v<T>) {
+            const double lowest = static_cast<double>(std::numeric_limits<T>::min());
+            const double highest = static_cast<double>(std::numeric_limits<T>::max());
+            out[i] = static_cast<T>(std::clamp(std::nearbyint(value), lowest, highest));
+        } else {
+            out[i] = static_cast<T>(value);
+        }
+    }
+    std::fill(out + count, out + frames, T{0});
+}
+
+}  // namespace
+
+std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, std::string* error) {
+    std::unique_ptr<SoundFile> sound(new SoundFile());
+    sound->path_ = path;
+    sound->file_ = sf_open(path.c_str(), SFM_READ, &sound->info_);
+    if (sound->file_ == nullptr) {
+        if (error) *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    return sound;
+}
+
+std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int format,
+                                                     int sampleRate, std::string* error) {
+    std::unique_ptr<SoundFile> sound(new SoundFile());
+    sound->path_ = path;
+    sound->info_.samplerate = sampleRate;
+    sound->info_.channels = 1;
+    sound->info_.format = format;
+    if (!sf_format_check(&sound->info_)) {
+        if (error) *error = "cannot write " + path + " as " + describeFormat(format);
+        return nullptr;
+    }
+    sound->file_ = sf_open(path.c_str(), SFM_WRITE, &sound->info_);
+    if (sound->file_ == nullptr) {
+        if (error) *error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    // An error beyond full scale is clipped rather than wrapped around.
+    sf_command(sound->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return sound;
+}
+
+SoundFile::~SoundFile() {
+    if (file_ != nullptr) sf_close(file_);
+}
+
+size_t SoundFile::readChannel(int channel, SampleChoice choice, void* block, size_t frames) {
+    const auto channels = static_cast<size_t>(info_.channels);
+    ensureSize(doubles_, frames * channels);
+    const auto got = static_cast<size_t>(
+        sf_readf_double(file_, doubles_.data(), static_cast<sf_count_t>(frames)));
+    const double* in = doubles_.data() + static_cast<size_t>(channel);
+    switch (choice) {
+        case SampleChoice::Double:
+        case SampleChoice::Play:
+            toElements<double>(in, channels, got, frames, 1.0, block);
+            break;
+        case SampleChoice::Float:
+            toElements<float>(in, channels, got, frames, 1.0, block);
+            break;
+        case SampleChoice::Int32:
+            toElements<int32_t>(in, channels, got, frames, fullScale(choice), block);
+            break;
+        case SampleChoice::Int16:
+            toElements<int16_t>(in, channels, got, frames, fullScale(choice), block);
+            break;
+        case SampleChoice::Int8:
+            toElements<int8_t>(in, channels, got, frames, fullScale(choice), block);
+            break;
+    }
+    return got;
+}
+
+bool SoundFile::write(SampleChoice choice, const void* block, size_t frames) {
+    ensureSize(doubles_, frames);
+    for (size_t i = 0; i < frames; ++i) {
+        doubles_[i] = sampleValue(block, choice, i) / fullScale(choice);
+    }
+    return writeDoubles(doubles_.data(), frames);
+}
+
+bool SoundFile::writeDoubles(const double* values, size_t frames) {
+    const auto count = static_cast<sf_count_t>(frames);
+    return sf_writef_double(file_, values, count) == count;
+}
+
+std::string describeFormat(int format) {
+    SF_FORMAT_INFO major{};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    SF_FORMAT_INFO subtype{};
+    subtype.format = format & SF_FORMAT_SUBMASK;
+    std::string text = "format 0x" + std::to_string(format);
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0) text = major.name;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype) == 0) {
+        text += ", ";
+        text += subtype.name;
+    }
+    return text;
+}

@@ -1,0 +1,79 @@
+#include "validate_command.h"
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "module_loader.h"
+#include "panel_access.h"
+#include "validator.h"
+
+#if !defined(_WIN32)
+#include "effect/module_entry.h"
+#endif
+
+namespace {
+
+constexpr const char* kLinkedModule = "linked";
+
+uint64_t freshSeed() {
+    std::random_device device;
+    const auto now = static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return ((static_cast<uint64_t>(device()) << 32) ^ device() ^ now) % 1000000000000ull;
+}
+
+}  // namespace
+
+CLI::App* addValidateCommand(CLI::App& app, ValidateCommandOptions& options) {
+    auto* command = app.add_subcommand(
+        "validate", "checks the module through its binary interface as a strict host would");
+    command->add_option("--module", options.modulePath,
+                        std::string("the module to validate (natively \"") + kLinkedModule +
+                            "\": the module linked into this program, panel included)");
+    command->add_option("--seed", options.seed, "makes the run repeatable (default: a new one)");
+    command->add_option("--strictness", options.strictness, "1..10, scales the counts")
+        ->check(CLI::Range(1, 10))
+        ->capture_default_str();
+    const std::vector<std::string> names = qbvalidate::groupNames();
+    command->add_option("--group", options.group, "run only this group")
+        ->check(CLI::IsMember(names));
+    return command;
+}
+
+int runValidateCommand(const std::string& programModulePath, const ValidateCommandOptions& options,
+                       std::FILE* out) {
+    const std::string path = options.modulePath.empty() ? programModulePath : options.modulePath;
+    qbvalidate::ValidateOptions validate;
+    validate.seed = options.seed != 0 ? options.seed : freshSeed();
+    validate.strictness = options.strictness;
+    validate.onlyGroup = options.group;
+
+    std::unique_ptr<qbhost::Module> module;
+    std::unique_ptr<qbvalidate::PanelAccess> panel;
+#if defined(_WIN32)
+    panel = std::make_unique<qbvalidate::PanelAccess>(
+        "the DLL's windows, driven with SendMessage and a message loop");
+#else
+    if (path == kLinkedModule) {
+        module = qbhost::Module::fromEntryPoints(&LoadEffect, &GetInfoEffect);
+        panel = std::make_unique<qbvalidate::PanelAccess>(
+            "the headless windows of the module linked into this program");
+    } else {
+        validate.panelNote =
+            "a loaded shared library keeps its headless windows to itself; --module linked "
+            "reaches them";
+    }
+#endif
+    if (!module) {
+        std::string error;
+        module = qbhost::Module::open(path, &error);
+        if (!module) {
+            std::fprintf(stderr, "error: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    validate.panel = panel.get();
+    const long failures = qbvalidate::runValidation(*module, validate, out);
+    return failures == 0 ? 0 : 1;
+}

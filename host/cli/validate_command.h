@@ -1,0 +1,24 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// What `validate` is given on the command line.
+struct ValidateCommandOptions {
+    std::string modulePath;  // empty: the program's --module
+    uint64_t seed = 0;
+    int strictness = 5;
+    std::string group;
+};
+
+// Adds the `validate` subcommand and its options to the program.
+CLI::App* addValidateCommand(CLI::App& app, ValidateCommandOptions& options);
+
+// Loads the module (natively "linked" names the module linked into this program, whose panel
+// this program can reach), runs the validator and prints its report. Exit status 0 when every
+// group passed.
+int runValidateCommand(const std::string& programModulePath, const ValidateCommandOptions& options,
+                       std::FILE* out);

@@ -1,0 +1,66 @@
+#include <speex/speex_resampler.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "sound_file.h"
+#include "voice_samples.h"
+
+namespace {
+
+std::vector<double> resample(const std::vector<double>& in, int from, int to) {
+    if (from == to || in.empty()) return in;
+    int err = 0;
+    SpeexResamplerState* resampler = speex_resampler_init(1, static_cast<spx_uint32_t>(from),
+                                                          static_cast<spx_uint32_t>(to), 8, &err);
+    if (resampler == nullptr) return {};
+    std::vector<float> input(in.begin(), in.end());
+    // The resampler's own delay is flushed with trailing silence.
+    input.resize(input.size() + static_cast<size_t>(speex_resampler_get_input_latency(resampler)),
+                 0.0f);
+    std::vector<float> output(input.size() * static_cast<size_t>(to) / static_cast<size_t>(from) +
+                              16);
+    auto inLength = static_cast<spx_uint32_t>(input.size());
+    auto outLength = static_cast<spx_uint32_t>(output.size());
+    speex_resampler_process_float(resampler, 0, input.data(), &inLength, output.data(), &outLength);
+    const auto skip = static_cast<size_t>(speex_resampler_get_output_latency(resampler));
+    speex_resampler_destroy(resampler);
+    std::vector<double> out;
+    for (size_t i = std::min(skip, static_cast<size_t>(outLength)); i < outLength; ++i) {
+        out.push_back(output[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
+    VoiceSamples samples;
+    std::error_code ec;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto& path = entry.path();
+        if (path.extension() != ".wav" || path.stem() == "Noise") continue;
+        paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        std::string error;
+        auto file = SoundFile::openForReading(path.string(), &error);
+        if (!file) continue;
+        std::vector<double> voice;
+        std::vector<double> block(4096);
+        for (;;) {
+            const size_t got =
+                file->readChannel(0, SampleChoice::Double, block.data(), block.size());
+            voice.insert(voice.end(), block.begin(),
+                         block.begin() + static_cast<std::ptrdiff_t>(got));
+            if (got < block.size()) break;
+        }
+        voice = resample(voice, file->info().samplerate, sampleRate);
+        if (voice.empty()) continue;
+        samples.voices.push_back(std::move(voice));
+        samples.names.push_back(path.stem().string());
+    }
+    return samples;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "effect_client.h"
+#include "host_model.h"
+#include "module_loader.h"
+
+namespace qbhost {
+
+// What a host sets up before it streams through an effect.
+struct StreamSettings {
+    int32_t flags = FMT_PLAY_BUFFER;  // both inputs and the error pin
+    int32_t blockLength = 1024;
+    std::optional<std::vector<uint8_t>> state;  // a saved state, loaded before the settings below
+    std::optional<double> mu;
+    std::optional<bool> tapsOutput;
+    std::optional<int32_t> delay;
+};
+
+// Bytes of one sample of the stream's type (a play buffer carries f64); 0 for flags that name
+// no single sample type.
+size_t sampleBytes(int32_t flags);
+
+// One effect streamed as a host does it: RegisterParameters, the saved state, the parameters
+// through SetParameter, Start, one Process per block and Stop. Processing a block makes no
+// request that the host logs and allocates nothing.
+class StreamDriver {
+  public:
+    // Null and a one-line reason in *error when the module makes no effect or the settings
+    // cannot be streamed.
+    static std::unique_ptr<StreamDriver> create(const Module& module,
+                                                const StreamSettings& settings, std::string* error);
+    ~StreamDriver();  // stops a run still active
+    StreamDriver(const StreamDriver&) = delete;
+    StreamDriver& operator=(const StreamDriver&) = delete;
+
+    void start();
+    void stop();
+    // One block of blockLength samples of the stream's type in each of the three blocks.
+    void process(const void* source, const void* target, void* error);
+
+    int32_t blockLength() const { return blockLength_; }
+    int32_t flags() const { return flags_; }
+    // The taps after the last block, when the effect has its impulse-response pin.
+    const std::vector<double>& taps() const { return taps_; }
+    bool hasTapsPin() const { return host_.outputCount >= 2; }
+    // The bytes SaveState hands to the host.
+    std::vector<uint8_t> saveState();
+
+    HostModel& host() { return host_; }
+    const EffectClient& effect() const { return *effect_; }
+
+  private:
+    StreamDriver() = default;
+    HostModel host_;
+    std::unique_ptr<EffectClient> effect_;
+    BlockPins pins_;
+    std::vector<double> taps_;
+    int32_t flags_ = 0;
+    int32_t blockLength_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace qbhost

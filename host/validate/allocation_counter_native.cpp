@@ -1,0 +1,120 @@
+// Counting every heap operation of the process. Without a sanitizer this program defines the C
+// allocation functions itself (the executable's definitions take precedence over the C
+// library's for every shared object, the module included, and operator new goes through
+// malloc); under AddressSanitizer the sanitizer's allocator reports to hooks instead.
+#include "allocation_counter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_VALIDATE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_VALIDATE_ASAN 1
+#endif
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_releases{0};
+
+void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+#if defined(QB_VALIDATE_ASAN)
+
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+
+void mallocHook(const volatile void*, size_t) { countAllocation(); }
+void freeHook(const volatile void*) { countRelease(); }
+
+bool installHooks() {
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(&mallocHook, &freeHook) != 0;
+    return installed;
+}
+
+}  // namespace
+
+namespace qbvalidate {
+bool watchModuleAllocations(const qbhost::Module&) { return installHooks(); }
+const char* allocationCountingMethod() { return "sanitizer allocator hooks (whole process)"; }
+}  // namespace qbvalidate
+
+#else
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+
+void* malloc(size_t size) noexcept {
+    countAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+    countAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) noexcept {
+    countAllocation();
+    if (block != nullptr) countRelease();
+    return __libc_realloc(block, size);
+}
+
+void free(void* block) noexcept {
+    if (block != nullptr) countRelease();
+    __libc_free(block);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    countAllocation();
+    void* block = __libc_memalign(alignment, size);
+    if (block == nullptr) return ENOMEM;
+    *out = block;
+    return 0;
+}
+}  // extern "C"
+
+namespace qbvalidate {
+bool watchModuleAllocations(const qbhost::Module&) { return true; }
+const char* allocationCountingMethod() {
+    return "malloc/calloc/realloc/free/aligned allocation interposed in this program (whole "
+           "process; operator new goes through malloc)";
+}
+}  // namespace qbvalidate
+
+#endif
+
+namespace qbvalidate {
+
+AllocationTally allocationTally() {
+    return {g_allocations.load(std::memory_order_relaxed),
+            g_releases.load(std::memory_order_relaxed)};
+}
+
+}  // namespace qbvalidate

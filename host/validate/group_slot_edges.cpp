@@ -1,0 +1,277 @@
+// Every slot of the table of operations with edge arguments: bad indices and directions, null
+// pointers where a slot takes a pointer and the contract allows one, the reserved slots.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "run_helpers.h"
+#include "validation_groups.h"
+
+namespace qbvalidate {
+
+namespace {
+
+constexpr int32_t kDirections[] = {INT_MIN, -1, 0, 1, 2, 7, INT_MAX};
+constexpr int32_t kIndices[] = {INT_MIN, -1, 0, 1, 2, 5, INT_MAX};
+constexpr uint8_t kPattern = 0xAB;
+
+bool untouched(const void* bytes, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        if (p[i] != kPattern) return false;
+    }
+    return true;
+}
+
+void checkName(GroupContext& context, EffectUnderTest& effect) {
+    context.addCase();
+    char name[16];
+    std::memset(name, kPattern, sizeof name);
+    effect->getName(name);
+    const char expected[12] = {'Q', 'u', 'e', 'n', 'b', 'a', 'r', 0, 0, 0, 0, 0};
+    context.check(std::memcmp(name, expected, sizeof expected) == 0 && untouched(name + 12, 4),
+                  "GetName does not write exactly \"Quenbar\" and five zero bytes");
+}
+
+void checkPinNames(GroupContext& context, EffectUnderTest& effect) {
+    static const char* const kNames[2][2] = {{"Source", "Target"}, {"Error", "IR"}};
+    for (int32_t direction : kDirections) {
+        for (int32_t index : kIndices) {
+            context.addCase();
+            char text[64];
+            std::memset(text, kPattern, sizeof text);
+            const uint8_t result = effect->getPinName(index, direction, text);
+            context.check(result == 1, "GetPinName(%d, %d) returned %d", index, direction, result);
+            const bool known = (direction == 0 || direction == 1) && (index == 0 || index == 1);
+            if (known) {
+                const char* name = kNames[direction][index];
+                context.check(std::strcmp(text, name) == 0 &&
+                                  untouched(text + std::strlen(name) + 1,
+                                            sizeof text - std::strlen(name) - 1),
+                              "GetPinName(%d, %d) does not write \"%s\" alone", index, direction,
+                              name);
+            } else {
+                context.check(untouched(text, sizeof text),
+                              "GetPinName(%d, %d) wrote for a pin that does not exist", index,
+                              direction);
+                // Nothing is written, so a null buffer is as good as any.
+                effect->getPinName(index, direction, nullptr);
+            }
+        }
+    }
+}
+
+void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
+    RandomSource& random = context.random();
+    for (int32_t direction : kDirections) {
+        for (int32_t index : kIndices) {
+            context.addCase();
+            const int32_t n = random.between(-4, 1 << 20);
+            effect.host.blockLength = n;
+            PinFormat format;
+            std::memset(&format, kPattern, sizeof format);
+            const int32_t result = effect->getPinFormat(index, direction, &format);
+            if (direction == 0 || direction == 1) {
+                const bool vectorOfDoubles = direction == 1 && index != 0;
+                const int32_t flags = vectorOfDoubles ? (FMT_VECTOR | FMT_DOUBLE64) : FMT_PLAY_BUFFER;
+                context.check(result == (direction == 0 ? 0 : 1),
+                              "GetPinFormat(%d, %d) returned %d", index, direction, result);
+                context.check(format.flags == flags && format.streamFlag == (vectorOfDoubles ? 0 : 1) &&
+                                  format.length == n && format.secondLength == n,
+                              "GetPinFormat(%d, %d) with block length %d: flags 0x%x, stream "
+                              "flag %d, lengths %d/%d",
+                              index, direction, n, format.flags, format.streamFlag, format.length,
+                              format.secondLength);
+                context.check(untouched(&format.data, sizeof format.data) &&
+                                  untouched(format.unused20, sizeof format.unused20),
+                              "GetPinFormat(%d, %d) wrote fields it leaves alone", index, direction);
+            } else {
+                context.check(result == -1, "GetPinFormat(%d, %d) returned %d, expected -1", index,
+                              direction, result);
+                context.check(untouched(&format, sizeof format),
+                              "GetPinFormat(%d, %d) wrote for a direction that does not exist",
+                              index, direction);
+                effect->getPinFormat(index, direction, nullptr);
+            }
+        }
+    }
+    effect.host.blockLength = 256;
+}
+
+void checkPinCounts(GroupContext& context, EffectUnderTest& effect) {
+    RandomSource& random = context.random();
+    for (int i = 0; i < 16; ++i) {
+        context.addCase();
+        const int32_t inputs = random.between(-3, 9);
+        effect.host.inputCount = inputs;
+        context.check(effect->getInputCount() == inputs, "GetInputCount does not give the host's");
+        PinFormat garbage;
+        std::memset(&garbage, static_cast<int>(random.below(256)), sizeof garbage);
+        const int32_t asked = random.chance(0.5) ? random.between(INT_MIN, INT_MAX) : random.between(-2, 4);
+        const int32_t result = effect->setInputCount(asked, random.chance(0.5) ? &garbage : nullptr);
+        context.check(result == inputs && effect.host.inputCount == inputs,
+                      "SetInputCount(%d) returned %d and left %d input pins (host has %d)", asked,
+                      result, effect.host.inputCount, inputs);
+        const int32_t outputs = random.between(0, 3);
+        effect.host.outputCount = outputs;
+        context.check(effect->getOutputCount() == outputs, "GetOutputCount does not give the host's");
+    }
+    context.addCase();
+    context.check(effect->setOutputCount(1, nullptr) == 1 && effect.host.outputCount == 1,
+                  "SetOutputCount(1, null) does not reach the host");
+    effect.host.inputCount = 2;
+}
+
+void checkParameterIndices(GroupContext& context, EffectUnderTest& effect) {
+    constexpr int32_t kOutside[] = {INT_MIN, -100, -1, 6, 7, 100, INT_MAX};
+    for (int32_t index : kOutside) {
+        context.addCase();
+        uint8_t buffer[512];
+        std::memset(buffer, kPattern, sizeof buffer);
+        context.check(effect->getParameter(index, buffer) == 0,
+                      "GetParameter(%d) does not return 0", index);
+        context.check(untouched(buffer, sizeof buffer), "GetParameter(%d) wrote a value", index);
+        context.check(effect->getParameter(index, nullptr) == 0,
+                      "GetParameter(%d, null) does not return 0", index);
+        effect->setParameter(index, nullptr);
+        effect->setParameter(index, buffer, static_cast<intptr_t>(index));
+    }
+    // The command writes no value; the pin type ignores a null value; the length cannot be set.
+    context.addCase();
+    uint8_t buffer[512];
+    std::memset(buffer, kPattern, sizeof buffer);
+    context.check(effect->getParameter(5, buffer) == 0 && untouched(buffer, sizeof buffer),
+                  "GetParameter(5) wrote a value");
+    effect->getParameter(5, nullptr);
+    effect->setParameter(5, nullptr);
+    effect->setParameter(2, nullptr);
+    effect->setParameter(3, nullptr);
+    effect->setParameter(3, buffer);
+    for (int32_t index = 0; index <= 4; ++index) {
+        context.addCase();
+        std::memset(buffer, kPattern, sizeof buffer);
+        context.check(effect->getParameter(index, buffer) == 0, "GetParameter(%d) does not return 0",
+                      index);
+    }
+}
+
+void checkRegistration(GroupContext& context, EffectUnderTest& effect) {
+    struct Expected {
+        const char* name;
+        int32_t index;
+        int32_t valueType;
+        int32_t valueSize;
+        bool enabled;
+    };
+    static const Expected kTable[] = {{"Reset", 5, 9, 1, true},           {"Delay Adapt.", 4, 4, 4, true},
+                                      {"Taps Output", 1, 9, 1, true},     {"Length Filetr", 3, 8, 512, false},
+                                      {"MU Value", 0, 7, 8, true},        {"Pin Type", 2, 10, 60, true}};
+    for (int round = 0; round < 2; ++round) {
+        context.addCase();
+        effect.host.parameters.clear();
+        effect->registerParameters();
+        if (!context.check(effect.host.parameters.size() == 6,
+                           "RegisterParameters registered %zu parameters",
+                           effect.host.parameters.size())) {
+            continue;
+        }
+        for (size_t i = 0; i < 6; ++i) {
+            const auto& registered = effect.host.parameters[i];
+            const Expected& expected = kTable[i];
+            context.check(registered.name() == expected.name &&
+                              registered.descriptor.index == expected.index &&
+                              registered.descriptor.valueType == expected.valueType &&
+                              registered.descriptor.valueSize == expected.valueSize &&
+                              registered.enabled == expected.enabled,
+                          "registered parameter %zu is \"%s\" index %d type %d size %d", i,
+                          registered.name().c_str(), registered.descriptor.index,
+                          registered.descriptor.valueType, registered.descriptor.valueSize);
+        }
+    }
+}
+
+void checkReservedSlots(GroupContext& context, EffectUnderTest& effect) {
+    RandomSource& random = context.random();
+    const LEEffectOps& ops = effect->ops();
+    LEEffect* self = effect->raw();
+    for (int i = 0; i < 32; ++i) {
+        context.addCase();
+        intptr_t w[11];
+        for (intptr_t& word : w) {
+            word = random.chance(0.3) ? 0 : static_cast<intptr_t>(random.next());
+        }
+        context.check(ops.reserved14(self, w[0]) == 0, "reserved slot 14 does not return 0");
+        context.check(ops.reserved15(self, w[0], w[1], w[2], w[3], w[4], w[5], w[6]) == 1,
+                      "reserved slot 15 does not return 1");
+        context.check(ops.reserved16(self, w[0], w[1]) == 1, "reserved slot 16 does not return 1");
+        ops.reserved19(self, w[0], w[1]);
+        ops.reserved21(self, w[0], w[1], w[2]);
+        context.check(ops.reserved22(self, w[0], w[1], w[2]) == 0,
+                      "reserved slot 22 does not return 0");
+        context.check(ops.reserved23(self, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
+                                     w[9], w[10]) == 0,
+                      "reserved slot 23 does not return 0");
+        context.check(ops.reserved24(self, w[0], w[1], w[2], w[3]) == 0,
+                      "reserved slot 24 does not return 0");
+    }
+}
+
+void checkLengthNotices(GroupContext& context, EffectUnderTest& effect) {
+    constexpr int32_t kLengths[] = {INT_MIN, -1, 0, 1, 3, 1000, 1024, 1 << 30, INT_MAX};
+    constexpr int32_t kSelectors[] = {INT_MIN, -1, 0, 1, 2};
+    for (int32_t streamFlags : {FMT_PLAY_BUFFER, FMT_VECTOR | FMT_INT16}) {
+        effect.setStream(streamFlags, 512);
+        for (int32_t length : kLengths) {
+            for (int32_t selector : kSelectors) {
+                context.addCase();
+                effect->onLengthChange(length, selector);
+            }
+        }
+    }
+    // Also while a run is active: the run keeps its length.
+    effect.setStream(FMT_PLAY_BUFFER, 16);
+    effect->start();
+    for (int32_t length : kLengths) {
+        context.addCase();
+        effect->onLengthChange(length, 1);
+    }
+    effect->stop();
+}
+
+void checkPanelWindow(GroupContext& context, EffectUnderTest& effect) {
+    context.addCase();
+    context.check(effect->getPanelWindow() == effect->getPanelWindow(),
+                  "GetPanelWindow gives a different window each time");
+}
+
+void checkEmptyLoad(GroupContext& context, EffectUnderTest& effect) {
+    context.addCase();
+    effect.host.setDocument({});
+    effect->saveState();
+    const std::vector<uint8_t> before = effect.host.document;
+    effect.host.setDocument({});
+    effect->loadState();
+    effect.host.setDocument({});
+    effect->saveState();
+    context.check(effect.host.document == before,
+                  "LoadState from a document that delivers nothing changed the saved state");
+}
+
+}  // namespace
+
+void runSlotEdgesGroup(GroupContext& context) {
+    EffectUnderTest effect(context.module());
+    if (!context.check(effect.ok(), "LoadEffect returned null")) return;
+    checkName(context, effect);
+    checkPinNames(context, effect);
+    checkPinFormats(context, effect);
+    checkPinCounts(context, effect);
+    checkParameterIndices(context, effect);
+    checkRegistration(context, effect);
+    checkReservedSlots(context, effect);
+    checkLengthNotices(context, effect);
+    checkPanelWindow(context, effect);
+    checkEmptyLoad(context, effect);
+}
+
+}  // namespace qbvalidate

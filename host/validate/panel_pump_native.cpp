@@ -1,0 +1,9 @@
+// The message loop of the headless windows of the module linked into this program.
+#include "panel_access.h"
+#include "ui/message_pump.h"
+
+namespace qbvalidate {
+
+void PanelAccess::pump() { qbui::PumpMessages(); }
+
+}  // namespace qbvalidate

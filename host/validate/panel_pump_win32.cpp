@@ -1,0 +1,24 @@
+// The host's message loop under Windows: dialog keyboard handling, then dispatch.
+#include <windows.h>
+
+#include <cstring>
+
+#include "panel_access.h"
+
+namespace qbvalidate {
+
+void PanelAccess::pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        char className[16] = {};
+        if (root != nullptr && GetClassNameA(root, className, sizeof className) > 0 &&
+            std::strcmp(className, "#32770") == 0 && IsDialogMessageA(root, &msg)) {
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace qbvalidate

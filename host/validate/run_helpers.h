@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "effect_under_test.h"
+#include "group_context.h"
+#include "test_signals.h"
+
+namespace qbvalidate {
+
+// The settings a run starts with.
+struct RunSettings {
+    int32_t flags = FMT_PLAY_BUFFER;
+    int32_t length = 256;
+    double mu = 0.05;
+    int32_t delay = 0;
+    bool taps = false;
+};
+
+std::string describe(const RunSettings& settings);
+bool isPowerOfTwo(int64_t n);
+
+// Sets the host and the effect up for the run and starts it.
+void startRun(EffectUnderTest& effect, const RunSettings& settings);
+
+// Fills both inputs with the kind, marks the outputs, processes the block with the host's pins
+// and control byte 1.
+int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
+                      RandomSource& random);
+
+// Checks that Process wrote what a processed block writes: finite error samples (floating
+// types) and taps (when the taps pin was given), and nothing behind either block.
+void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
+                           const BlockCall& call, const std::string& where);
+// Checks that neither output block was touched.
+void checkUntouchedOutputs(GroupContext& context, const BlockCall& call, const std::string& where);
+
+// True when both calls' written outputs are equal sample for sample (taps when both carry them).
+bool sameOutputs(const BlockCall& a, const BlockCall& b, bool compareTaps);
+// True when the error block equals the target block sample for sample.
+bool errorEqualsTarget(const BlockCall& call);
+bool errorIsZero(const BlockCall& call);
+bool tapsAreZero(const BlockCall& call);
+
+}  // namespace qbvalidate

@@ -1,0 +1,186 @@
+// What the module allocates: nothing while blocks run, everything a run holds released by Stop,
+// and runs whose allocations fail leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "dsp/dsp_memory.h"
+#include "engine_harness.h"
+
+namespace {
+
+std::atomic<long> gNewCalls{0};
+std::atomic<long> gDeleteCalls{0};
+
+}  // namespace
+
+namespace {
+
+// Out of line, so that the compiler does not pair the replaced operators with malloc and free.
+[[gnu::noinline]] void* countedAllocate(std::size_t bytes) {
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void countedRelease(void* p) noexcept {
+    if (p != nullptr) gDeleteCalls.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
+}  // namespace
+
+// Every allocation of C++ code in this program (the module is linked in) is counted.
+void* operator new(std::size_t bytes) { return countedAllocate(bytes); }
+void* operator new[](std::size_t bytes) { return countedAllocate(bytes); }
+void operator delete(void* p) noexcept { countedRelease(p); }
+void operator delete[](void* p) noexcept { countedRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { countedRelease(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedRelease(p); }
+
+namespace {
+
+// The signal-processing library's allocations, counted, with a failure on request.
+struct DspAllocations {
+    static inline long allocations = 0;
+    static inline long releases = 0;
+    static inline long failFrom = -1;  // the allocation (0-based) from which on all fail
+
+    static void* allocate(size_t bytes) {
+        if (failFrom >= 0 && allocations >= failFrom) return nullptr;
+        ++allocations;
+        return std::malloc(bytes);
+    }
+    static void release(void* p) {
+        if (p != nullptr) ++releases;
+        std::free(p);
+    }
+};
+
+class CountedDspMemory : public ::testing::Test {
+  protected:
+    DspMemoryTable saved = dspMemoryTable;
+    void SetUp() override {
+        DspAllocations::allocations = DspAllocations::releases = 0;
+        DspAllocations::failFrom = -1;
+        dspMemoryTable.allocate = &DspAllocations::allocate;
+        dspMemoryTable.release = &DspAllocations::release;
+    }
+    void TearDown() override { dspMemoryTable = saved; }
+};
+
+struct Counts {
+    long news, deletes, dspAllocations, dspReleases;
+};
+Counts counts() {
+    return {gNewCalls.load(), gDeleteCalls.load(), DspAllocations::allocations,
+            DspAllocations::releases};
+}
+
+TEST_F(CountedDspMemory, NothingIsAllocatedWhileBlocksAreProcessed) {
+    struct Case {
+        int32_t flags;
+        int32_t n;
+    };
+    // 2048 and 8192 points use the large transforms, 8192 with a work area.
+    for (const Case& c : {Case{FMT_PLAY_BUFFER, 1024}, Case{FMT_VECTOR | FMT_INT16, 4096},
+                          Case{FMT_VECTOR | FMT_DOUBLE64, 16}}) {
+        SCOPED_TRACE(c.n);
+        EngineHarness engine(c.flags, c.n);
+        engine.setMu(0.01);
+        engine.setDelay(1);
+        engine.setTapsOutput(true);
+        engine.start();
+        engine.host().logging = false;  // the host's log would allocate for request 11
+
+        const size_t n = static_cast<size_t>(c.n);
+        std::vector<double> x(n), d(n), error(n), taps(n);
+        for (size_t k = 0; k < n; ++k) {
+            x[k] = static_cast<double>((k * 7) % 13) - 6.0;
+            d[k] = static_cast<double>((k * 5) % 11) - 5.0;
+        }
+        // Adapting blocks, blocks in the delay and a reset block.
+        for (int b = 0; b < 4; ++b) {
+            if (b == 2) engine.requestReset();
+            const Counts before = counts();
+            engine.process(x.data(), d.data(), error.data(), taps.data());
+            const Counts after = counts();
+            EXPECT_EQ(after.news, before.news) << "block " << b;
+            EXPECT_EQ(after.deletes, before.deletes) << "block " << b;
+            EXPECT_EQ(after.dspAllocations, before.dspAllocations) << "block " << b;
+            EXPECT_EQ(after.dspReleases, before.dspReleases) << "block " << b;
+        }
+        engine.host().logging = true;
+        engine.stop();
+    }
+}
+
+TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
+    for (int32_t n : {1, 16, 4096}) {
+        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
+        const Counts before = counts();
+        engine.start();
+        // Seven arrays, the specification, and a work area where the order needs one.
+        EXPECT_GE(counts().dspAllocations - before.dspAllocations, 8);
+        engine.stop();
+        const Counts after = counts();
+        EXPECT_EQ(after.dspAllocations - before.dspAllocations,
+                  after.dspReleases - before.dspReleases);
+    }
+}
+
+TEST_F(CountedDspMemory, ASecondStartReleasesWhatTheFirstHeld) {
+    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 64);
+    const Counts before = counts();
+    engine.start();
+    engine.start();
+    engine.stop();
+    const Counts after = counts();
+    EXPECT_EQ(after.dspAllocations - before.dspAllocations, after.dspReleases - before.dspReleases);
+}
+
+TEST_F(CountedDspMemory, AFailedAllocationLeavesARunThatProcessesNothing) {
+    constexpr int32_t n = 4096;  // 8192 points: arrays, specification and work area
+    EngineHarness probe(FMT_VECTOR | FMT_DOUBLE64, n);
+    const Counts before = counts();
+    probe.start();
+    const long needed = counts().dspAllocations - before.dspAllocations;
+    probe.stop();
+
+    for (long failAt = 0; failAt < needed; ++failAt) {
+        SCOPED_TRACE(failAt);
+        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
+        engine.setTapsOutput(true);
+        const Counts start = counts();
+        DspAllocations::failFrom = start.dspAllocations + failAt;
+        engine.start();
+        DspAllocations::failFrom = -1;
+        // Whatever the failed Start had made is gone already.
+        EXPECT_EQ(counts().dspAllocations - start.dspAllocations,
+                  counts().dspReleases - start.dspReleases);
+
+        std::vector<double> x(n, 1.0), error(n, -5.0), taps(n, -5.0);
+        engine.requestReset();
+        engine.process(x.data(), x.data(), error.data(), taps.data());
+        EXPECT_EQ(error, std::vector<double>(n, -5.0));
+        EXPECT_EQ(taps, std::vector<double>(n, -5.0));
+        engine.stop();
+        EXPECT_EQ(counts().dspAllocations - start.dspAllocations,
+                  counts().dspReleases - start.dspReleases);
+
+        // The next run of the same effect works, and first carries out the reset that was
+        // requested during the failed one.
+        engine.setMu(0.5);
+        engine.start();
+        engine.process(x.data(), x.data(), error.data(), taps.data());
+        EXPECT_EQ(error, std::vector<double>(n, 0.0));
+        engine.process(x.data(), x.data(), error.data(), taps.data());
+        EXPECT_EQ(error, x);
+        engine.stop();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Every sample type on the pins: how blocks enter the filter and how the error leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine_harness.h"
+#include "reference_filter.h"
+
+namespace {
+
+// A block of four samples of one type, with the values it must enter the filter as.
+struct InputCase {
+    const char* name;
+    int32_t flags;
+    std::vector<uint8_t> x, d;  // host blocks
+    std::vector<double> xValues, dValues;
+};
+
+template <typename T>
+InputCase inputCase(const char* name, int32_t flags, std::vector<T> x, std::vector<T> d) {
+    InputCase c{name, flags, bytesOf(x), bytesOf(d), {}, {}};
+    for (T v : x) c.xValues.push_back(static_cast<double>(v));
+    for (T v : d) c.dValues.push_back(static_cast<double>(v));
+    return c;
+}
+
+std::vector<InputCase> inputCases() {
+    return {
+        inputCase<int16_t>("int16", FMT_VECTOR | FMT_INT16, {1, -2, 32767, -32768},
+                           {3, -4, 5, 100}),
+        // 0xFF, 0x7F, 0x80, 0x02 as bytes: sign-extended.
+        inputCase<int8_t>("int8", FMT_VECTOR | FMT_INT8,
+                          {static_cast<int8_t>(0xFF), 0x7F, static_cast<int8_t>(0x80), 2},
+                          {-1, 1, static_cast<int8_t>(0x81), 5}),
+        inputCase<int32_t>("int32", FMT_VECTOR | FMT_INT32, {1, -2, 2147483647, -2147483647 - 1},
+                           {7, -7, 1000000, -3}),
+        inputCase<float>("float32", FMT_VECTOR | FMT_FLOAT32, {0.1f, -2.5f, 3.0e38f, 1e-40f},
+                         {0.3f, -0.7f, 1.5f, 2.0e30f}),
+        inputCase<double>("double64", FMT_VECTOR | FMT_DOUBLE64, {0.1, -2.5, 1e100, 5e-324},
+                          {0.3, -0.7, 1.5, 2.0e30}),
+        inputCase<double>("play buffer", FMT_PLAY_BUFFER, {0.1, -2.5, 7.0, -1e-3},
+                          {0.3, -0.7, 1.5, 2.0}),
+    };
+}
+
+TEST(SampleFormats, EveryTypeEntersAtItsValueAndTheTapsLeaveAsDoubles) {
+    constexpr int32_t n = 4;
+    constexpr double mu = 0.3;
+    for (const InputCase& c : inputCases()) {
+        SCOPED_TRACE(c.name);
+        EngineHarness engine(c.flags, n);
+        engine.setMu(mu);
+        engine.setDelay(0);
+        engine.setTapsOutput(true);
+        engine.start();
+
+        std::vector<uint8_t> error(c.d.size(), 0xAB);
+        std::vector<double> taps(n + 1, -7.0);  // one value more, which must stay as it is
+        engine.process(c.x.data(), c.d.data(), error.data(), taps.data());
+        engine.stop();
+
+        // The first block filters with zero weights: the error is the desired block, returned
+        // in the pins' own type.
+        EXPECT_EQ(error, c.d);
+        ReferenceFilter reference(n, mu, 0);
+        const auto expected = reference.process(c.xValues, c.dValues);
+        double largest = 0.0;
+        for (double t : expected.taps) largest = std::max(largest, std::fabs(t));
+        for (int32_t m = 0; m < n; ++m) {
+            EXPECT_NEAR(taps[m], expected.taps[m], 1e-9 * largest) << "tap " << m;
+        }
+        EXPECT_EQ(taps[n], -7.0);
+    }
+}
+
+// A one-tap filter (N = 1) whose first block (x = 1, d = 1) makes its tap mu / 0.92, so that
+// the second block's error is d2 - tap * x2: a chosen value in front of the output conversion.
+struct OutputCase {
+    const char* name;
+    int32_t flags;
+    double tap;
+    double x2, d2;
+    double stored;  // what the error pin must hold, read back as a double
+};
+
+double storedValue(int32_t flags, const std::vector<uint8_t>& bytes) {
+    if ((flags & FMT_INT8) != 0) return static_cast<int8_t>(bytes[0]);
+    int16_t i16;
+    int32_t i32;
+    float f32;
+    double f64;
+    if ((flags & FMT_INT16) != 0) return (std::memcpy(&i16, bytes.data(), 2), i16);
+    if ((flags & FMT_INT32) != 0) return (std::memcpy(&i32, bytes.data(), 4), i32);
+    if ((flags & FMT_FLOAT32) != 0) return (std::memcpy(&f32, bytes.data(), 4), f32);
+    return (std::memcpy(&f64, bytes.data(), 8), f64);
+}
+
+size_t sampleSize(int32_t flags) {
+    if ((flags & FMT_INT8) != 0) return 1;
+    if ((flags & FMT_INT16) != 0) return 2;
+    if ((flags & (FMT_INT32 | FMT_FLOAT32)) != 0) return 4;
+    return 8;
+}
+
+// One sample of the pins' type holding value (which fits it).
+std::vector<uint8_t> sampleBytes(int32_t flags, double value) {
+    std::vector<uint8_t> bytes(sampleSize(flags));
+    const auto put = [&](auto v) { std::memcpy(bytes.data(), &v, sizeof v); };
+    if ((flags & FMT_INT8) != 0)
+        put(static_cast<int8_t>(value));
+    else if ((flags & FMT_INT16) != 0)
+        put(static_cast<int16_t>(value));
+    else if ((flags & FMT_INT32) != 0)
+        put(static_cast<int32_t>(value));
+    else if ((flags & FMT_FLOAT32) != 0)
+        put(static_cast<float>(value));
+    else
+        put(value);
+    return bytes;
+}
+
+TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
+    const std::vector<OutputCase> cases = {
+        {"int16 2.9", FMT_VECTOR | FMT_INT16, 0.1, 1, 3, 2},
+        {"int16 -2.9", FMT_VECTOR | FMT_INT16, 0.1, -1, -3, -2},
+        {"int32 2.9", FMT_VECTOR | FMT_INT32, 0.1, 1, 3, 2},
+        {"int32 -2.9", FMT_VECTOR | FMT_INT32, 0.1, -1, -3, -2},
+        {"int8 2.9", FMT_VECTOR | FMT_INT8, 0.1, 1, 3, 2},
+        {"int8 -2.9", FMT_VECTOR | FMT_INT8, 0.1, -1, -3, -2},
+        {"float32 2.9", FMT_VECTOR | FMT_FLOAT32, 0.1, 1, 3, 2.9f},
+        {"float32 -2.9", FMT_VECTOR | FMT_FLOAT32, 0.1, -1, -3, -2.9f},
+        // 32767 + 32768 * tap = 40000.4: the low 16 bits of 40000.
+        {"int16 40000.4", FMT_VECTOR | FMT_INT16, 7233.4 / 32768, -32768, 32767, -25536},
+        // 127 + 128 * tap = 200.9: the low 8 bits of 200.
+        {"int8 200.9", FMT_VECTOR | FMT_INT8, 73.9 / 128, -128, 127, -56},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness engine(c.flags, 1);
+        engine.setMu(c.tap * (0.92 + 1e-11));
+        engine.setDelay(0);
+        engine.setTapsOutput(true);
+        engine.start();
+
+        const auto one = sampleBytes(c.flags, 1.0);
+        std::vector<uint8_t> error(sampleSize(c.flags));
+        double tap = 0.0;
+        engine.process(one.data(), one.data(), error.data(), &tap);
+        EXPECT_NEAR(tap, c.tap, 1e-12);  // an f64 tap whatever the pins' type
+
+        const auto x2 = sampleBytes(c.flags, c.x2);
+        const auto d2 = sampleBytes(c.flags, c.d2);
+        engine.process(x2.data(), d2.data(), error.data(), &tap);
+        EXPECT_EQ(storedValue(c.flags, error), c.stored);
+        engine.stop();
+    }
+}
+
+TEST(SampleFormats, DoublePinsKeepTheErrorAsItIs) {
+    for (int32_t flags : {FMT_VECTOR | FMT_DOUBLE64, FMT_PLAY_BUFFER}) {
+        EngineHarness engine(flags, 1);
+        engine.setMu(0.1 * (0.92 + 1e-11));
+        engine.setDelay(0);
+        engine.start();
+        engine.run({1.0}, {1.0});
+        EXPECT_NEAR(engine.run({1.0}, {3.0}).error[0], 2.9, 1e-12);
+        engine.stop();
+    }
+}
+
+}  // namespace

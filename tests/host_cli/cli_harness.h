@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What one run of quenbar-host left behind.
+struct ProgramResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program under test with the given arguments (each quoted for the shell).
+ProgramResult runHost(const std::vector<std::string>& arguments);
+
+// A folder of its own for each test, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// A sound file as tests write and read it: interleaved frames at full 32-bit integer scale.
+struct TestSound {
+    int sampleRate = 8000;
+    int channels = 1;
+    int format = 0;  // libsndfile major format | subtype
+    std::vector<int32_t> samples;
+    size_t frames() const { return samples.size() / static_cast<size_t>(channels); }
+};
+
+void writeSound(const std::string& path, const TestSound& sound);
+TestSound readSound(const std::string& path);
+std::vector<double> readDoubles(const std::string& path);  // frames of a mono file as f64
+
+// The echo scene the run tests use: noise at the far end, its echo through a short path
+// (bulk delay, then a few decaying taps) at the near end, on 16-bit values.
+struct TestScene {
+    TestSound source;
+    TestSound target;
+    std::vector<double> response;  // the true path, on the scale of [-1, 1] samples
+};
+TestScene makeTestScene(size_t frames, int format);
+
+// The ERLE that `run` printed on its line starting with `label` ("whole run", "last second");
+// NaN when the summary has none.
+double summaryErle(const std::string& summary, const std::string& label);

@@ -1,0 +1,131 @@
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "cli_harness.h"
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "host-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+ProgramResult runHost(const std::vector<std::string>& arguments) {
+    ScratchFolder streams;
+    std::string command = quoted(QUENBAR_HOST_PROGRAM);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    command +=
+        " >" + quoted(streams.path("out")) + " 2>" + quoted(streams.path("err")) + " </dev/null";
+    ProgramResult result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = slurp(streams.path("out"));
+    result.err = slurp(streams.path("err"));
+    return result;
+}
+
+void writeSound(const std::string& path, const TestSound& sound) {
+    SF_INFO info{};
+    info.samplerate = sound.sampleRate;
+    info.channels = sound.channels;
+    info.format = sound.format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    sf_command(file, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
+    sf_writef_int(file, sound.samples.data(), static_cast<sf_count_t>(sound.frames()));
+    sf_close(file);
+}
+
+TestSound readSound(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) throw std::runtime_error("cannot read " + path);
+    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    TestSound sound;
+    sound.sampleRate = info.samplerate;
+    sound.channels = info.channels;
+    sound.format = info.format;
+    sound.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_int(file, sound.samples.data(), info.frames);
+    sf_close(file);
+    return sound;
+}
+
+std::vector<double> readDoubles(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) throw std::runtime_error("cannot read " + path);
+    std::vector<double> values(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_double(file, values.data(), info.frames);
+    sf_close(file);
+    return values;
+}
+
+TestScene makeTestScene(size_t frames, int format) {
+    TestScene scene;
+    scene.response = {0.0, 0.0, 0.0, 0.0, 0.0, 0.6, -0.3, 0.15, 0.08, -0.04};
+    uint64_t state = 99;
+    std::vector<double> farEnd(frames);
+    for (double& x : farEnd) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        // Uniform noise about 12 dB below full scale, on the 16-bit grid.
+        x = std::nearbyint((static_cast<double>(state >> 40) / (1 << 24) - 0.5) * 16384.0) /
+            32768.0;
+    }
+    scene.source.format = format;
+    scene.target.format = format;
+    for (size_t n = 0; n < frames; ++n) {
+        double echo = 0.0;
+        for (size_t m = 0; m < scene.response.size() && m <= n; ++m) {
+            echo += scene.response[m] * farEnd[n - m];
+        }
+        const auto sixteen = [](double v) {
+            return static_cast<int32_t>(std::nearbyint(v * 32768.0)) * 65536;
+        };
+        scene.source.samples.push_back(sixteen(farEnd[n]));
+        scene.target.samples.push_back(sixteen(echo));
+    }
+    return scene;
+}
+
+double summaryErle(const std::string& summary, const std::string& label) {
+    const auto at = summary.find("  " + label);
+    if (at == std::string::npos) return NAN;
+    std::istringstream rest(summary.substr(at + 2 + label.size()));
+    double value = NAN;
+    rest >> value;
+    return value;
+}

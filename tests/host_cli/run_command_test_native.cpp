@@ -1,0 +1,215 @@
+// `quenbar-host run` on small generated recordings: every sample type, the files it writes and
+// the summary it prints.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cli_harness.h"
+
+namespace {
+
+constexpr size_t kFrames = 12000;       // 1.5 s at 8 kHz: 47 blocks of 256, the last one partial
+constexpr size_t kWholeBlocks = 12288;  // 48 blocks of 256
+constexpr int kPcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+class RunCommand : public ::testing::Test {
+  protected:
+    void writeScene(int format = kPcm16, size_t frames = kFrames) {
+        scene = makeTestScene(frames, format);
+        writeSound(folder.path("source.wav"), scene.source);
+        writeSound(folder.path("target.wav"), scene.target);
+    }
+    std::vector<std::string> run(std::vector<std::string> more) const {
+        std::vector<std::string> arguments = {"run",
+                                              "--source",
+                                              folder.path("source.wav"),
+                                              "--target",
+                                              folder.path("target.wav"),
+                                              "--error",
+                                              folder.path("error.wav"),
+                                              "--block",
+                                              "256"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+    ScratchFolder folder;
+    TestScene scene;
+};
+
+struct SamplesCase {
+    const char* samples;
+    double minimumErle;  // dB in the last second; 8-bit values carry little of the echo
+};
+
+class RunSamples : public RunCommand, public ::testing::WithParamInterface<SamplesCase> {};
+
+TEST_P(RunSamples, WritesTheErrorInTheTargetsFormatAndCancelsTheEcho) {
+    writeScene();
+    const ProgramResult result = runHost(run({"--samples", GetParam().samples}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const TestSound error = readSound(folder.path("error.wav"));
+    EXPECT_EQ(error.format, kPcm16);
+    EXPECT_EQ(error.channels, 1);
+    EXPECT_EQ(error.sampleRate, 8000);
+    EXPECT_EQ(error.frames(), kFrames);
+    EXPECT_NE(result.out.find("blocks:  47 of 256 samples"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("audio:   1.500 s"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("real-time factor"), std::string::npos) << result.out;
+    EXPECT_GT(summaryErle(result.out, "last second"), GetParam().minimumErle) << result.out;
+    // The first second holds the filter's convergence, so the whole run lies lower.
+    EXPECT_LT(summaryErle(result.out, "whole run"), summaryErle(result.out, "last second"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChoice, RunSamples,
+                         ::testing::Values(SamplesCase{"double", 20.0}, SamplesCase{"float", 20.0},
+                                           SamplesCase{"int32", 20.0}, SamplesCase{"int16", 20.0},
+                                           SamplesCase{"int8", 3.0}, SamplesCase{"play", 20.0}),
+                         [](const auto& test) { return std::string(test.param.samples); });
+
+// With a step size of 0 the error is the target, so the error file shows what each mapping
+// keeps of the file's samples: everything, except int8, which keeps them rounded to 8 bits.
+TEST_F(RunCommand, ZeroStepWritesTheTargetBackThroughEachMapping) {
+    writeScene();
+    for (const char* samples : {"double", "float", "int32", "int16", "int8", "play"}) {
+        const ProgramResult result = runHost(run({"--samples", samples, "--mu", "0"}));
+        ASSERT_EQ(result.status, 0) << result.err;
+        const TestSound error = readSound(folder.path("error.wav"));
+        ASSERT_EQ(error.samples.size(), scene.target.samples.size()) << samples;
+        const bool eightBits = std::strcmp(samples, "int8") == 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < error.samples.size(); ++i) {
+            int32_t expected = scene.target.samples[i];
+            if (eightBits) {
+                const double eight = std::min(127.0, std::nearbyint(expected / 16777216.0));
+                expected = static_cast<int32_t>(eight) * 16777216;
+            }
+            differing += error.samples[i] != expected ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << samples;
+    }
+}
+
+TEST_F(RunCommand, FloatFilesKeepTheirFormatAndScale) {
+    writeScene(SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    for (const char* samples : {"int16", "double"}) {
+        const ProgramResult result = runHost(run({"--samples", samples, "--mu", "0"}));
+        ASSERT_EQ(result.status, 0) << result.err;
+        const TestSound error = readSound(folder.path("error.wav"));
+        EXPECT_EQ(error.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT) << samples;
+        const std::vector<double> written = readDoubles(folder.path("error.wav"));
+        const std::vector<double> target = readDoubles(folder.path("target.wav"));
+        ASSERT_EQ(written.size(), target.size());
+        double worst = 0.0;
+        for (size_t i = 0; i < written.size(); ++i) {
+            worst = std::max(worst, std::abs(written[i] - target[i]));
+        }
+        EXPECT_LT(worst, 1.0 / 32768.0) << samples;
+    }
+}
+
+TEST_F(RunCommand, ChannelPicksOneChannelOfEachFile) {
+    writeScene();
+    TestSound stereo = scene.target;
+    stereo.channels = 2;
+    stereo.samples.clear();
+    for (int32_t value : scene.target.samples) {
+        stereo.samples.push_back(-value / 2);
+        stereo.samples.push_back(value);
+    }
+    writeSound(folder.path("stereo.wav"), stereo);
+    TestSound source = scene.source;
+    source.channels = 2;
+    source.samples.clear();
+    for (int32_t value : scene.source.samples) {
+        source.samples.push_back(0);
+        source.samples.push_back(value);
+    }
+    writeSound(folder.path("source2.wav"), source);
+    const ProgramResult result =
+        runHost({"run", "--source", folder.path("source2.wav"), "--target",
+                 folder.path("stereo.wav"), "--error", folder.path("error.wav"), "--block", "256",
+                 "--channel", "1", "--mu", "0", "--samples", "int16"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const TestSound error = readSound(folder.path("error.wav"));
+    EXPECT_EQ(error.channels, 1);
+    EXPECT_EQ(error.samples, scene.target.samples);
+}
+
+// Whole blocks only: a padded last block would adapt towards an echo that the target cut off.
+TEST_F(RunCommand, TapsComeAsF64WavOrCsvAndIdentifyThePath) {
+    writeScene(kPcm16, kWholeBlocks);
+    ASSERT_EQ(runHost(run({"--taps", folder.path("taps.wav")})).status, 0);
+    const ProgramResult csvRun = runHost(run({"--taps", folder.path("taps.csv")}));
+    ASSERT_EQ(csvRun.status, 0) << csvRun.err;
+
+    const TestSound wav = readSound(folder.path("taps.wav"));
+    EXPECT_EQ(wav.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    const std::vector<double> taps = readDoubles(folder.path("taps.wav"));
+    ASSERT_EQ(taps.size(), 256u);
+
+    std::ifstream csv(folder.path("taps.csv"));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "index,tap");
+    std::vector<double> fromCsv;
+    while (std::getline(csv, line)) {
+        const auto comma = line.find(',');
+        ASSERT_NE(comma, std::string::npos) << line;
+        EXPECT_EQ(std::stoul(line.substr(0, comma)), fromCsv.size());
+        fromCsv.push_back(std::stod(line.substr(comma + 1)));
+    }
+    EXPECT_EQ(fromCsv, taps);  // the same run, the same taps, to the last bit
+
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const double expected = i < scene.response.size() ? scene.response[i] : 0.0;
+        EXPECT_NEAR(taps[i], expected, 2e-3) << "tap " << i;
+    }
+}
+
+TEST_F(RunCommand, SavedStateRoundTrips) {
+    writeScene();
+    const ProgramResult first = runHost(run({"--mu", "0.125", "--taps", folder.path("t.csv"),
+                                             "--save-state", folder.path("first.state")}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::ifstream in(folder.path("first.state"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 10u);
+    double mu = 0.0;
+    std::memcpy(&mu, bytes.data(), sizeof mu);
+    EXPECT_EQ(mu, 0.125);
+    EXPECT_EQ(bytes[8], 1);  // taps output on
+
+    const ProgramResult second = runHost(
+        run({"--state", folder.path("first.state"), "--save-state", folder.path("second.state")}));
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("mu 0.125,"), std::string::npos) << second.out;
+    std::ifstream again(folder.path("second.state"), std::ios::binary);
+    const std::vector<char> secondBytes((std::istreambuf_iterator<char>(again)),
+                                        std::istreambuf_iterator<char>());
+    EXPECT_EQ(secondBytes, bytes);
+
+    // A step size given with the state wins over the state's.
+    const ProgramResult third =
+        runHost(run({"--state", folder.path("first.state"), "--mu", "0.5"}));
+    ASSERT_EQ(third.status, 0) << third.err;
+    EXPECT_NE(third.out.find("mu 0.5,"), std::string::npos) << third.out;
+}
+
+TEST_F(RunCommand, SummaryReportsErlePerSecond) {
+    writeScene();
+    const ProgramResult result = runHost(run({}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    // 1.5 s: a whole second and a half one, each with its own line.
+    EXPECT_NE(result.out.find("\n       1 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n       2 "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\n       3 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("last second"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");  // a moment's work shows no progress
+}
+
+}  // namespace

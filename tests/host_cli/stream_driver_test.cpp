@@ -1,0 +1,154 @@
+// The streaming driver a host program uses: one effect of the module under test, set up through
+// its parameters and streamed block by block.
+#include "stream_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "module_under_test.h"
+
+namespace {
+
+struct SampleCase {
+    const char* name;
+    int32_t flags;
+};
+
+class DriverSampleTypes : public ::testing::TestWithParam<SampleCase> {};
+
+// Blocks of whole-number values that every sample type carries exactly.
+template <typename T>
+std::vector<uint8_t> blockOf(const std::vector<double>& values) {
+    std::vector<uint8_t> bytes(values.size() * sizeof(T));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const T value = static_cast<T>(values[i]);
+        std::memcpy(bytes.data() + i * sizeof(T), &value, sizeof(T));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> typedBlock(int32_t flags, const std::vector<double>& values) {
+    if ((flags & FMT_INT32) != 0) return blockOf<int32_t>(values);
+    if ((flags & FMT_INT16) != 0) return blockOf<int16_t>(values);
+    if ((flags & FMT_INT8) != 0) return blockOf<int8_t>(values);
+    if ((flags & FMT_FLOAT32) != 0) return blockOf<float>(values);
+    return blockOf<double>(values);
+}
+
+// With a step size of 0 the filter stays zero, so the error block is the target block, written
+// back in the stream's own type.
+TEST_P(DriverSampleTypes, ZeroStepGivesTheTargetBackInItsOwnType) {
+    const SampleCase& c = GetParam();
+    constexpr int32_t kN = 16;
+    qbhost::StreamSettings settings;
+    settings.flags = c.flags;
+    settings.blockLength = kN;
+    settings.mu = 0.0;
+    settings.delay = 0;
+    std::string error;
+    auto driver = qbhost::StreamDriver::create(moduleUnderTest(), settings, &error);
+    ASSERT_TRUE(driver) << error;
+    EXPECT_EQ(driver->host().blockLength, kN);
+    EXPECT_EQ(driver->host().streamFormat.flags, c.flags);
+
+    driver->start();
+    for (int block = 0; block < 3; ++block) {
+        std::vector<double> source(kN), target(kN);
+        for (int32_t k = 0; k < kN; ++k) {
+            source[static_cast<size_t>(k)] = (k * 7 + block * 3) % 11 - 5;
+            target[static_cast<size_t>(k)] = (k * 5 + block) % 13 - 6;
+        }
+        const auto sourceBlock = typedBlock(c.flags, source);
+        const auto targetBlock = typedBlock(c.flags, target);
+        std::vector<uint8_t> errorBlock(targetBlock.size(), 0xAA);
+        driver->process(sourceBlock.data(), targetBlock.data(), errorBlock.data());
+        EXPECT_EQ(errorBlock, targetBlock) << c.name << ", block " << block;
+    }
+    driver->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, DriverSampleTypes,
+                         ::testing::Values(SampleCase{"play", FMT_PLAY_BUFFER},
+                                           SampleCase{"double", FMT_VECTOR | FMT_DOUBLE64},
+                                           SampleCase{"float", FMT_VECTOR | FMT_FLOAT32},
+                                           SampleCase{"int32", FMT_VECTOR | FMT_INT32},
+                                           SampleCase{"int16", FMT_VECTOR | FMT_INT16},
+                                           SampleCase{"int8", FMT_VECTOR | FMT_INT8}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(StreamDriver, RejectsFlagsWithoutOneSampleType) {
+    qbhost::StreamSettings settings;
+    settings.flags = FMT_VECTOR;
+    std::string error;
+    EXPECT_FALSE(qbhost::StreamDriver::create(moduleUnderTest(), settings, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+// A pure delay and gain as the echo path: the taps the driver hands back find it.
+TEST(StreamDriver, TapsOfTheLastBlockIdentifyTheEchoPath) {
+    constexpr int32_t kN = 32;
+    constexpr size_t kDelay = 3;
+    constexpr double kGain = 0.5;
+    qbhost::StreamSettings settings;
+    settings.flags = FMT_PLAY_BUFFER;
+    settings.blockLength = kN;
+    settings.mu = 0.3;
+    settings.delay = 0;
+    settings.tapsOutput = true;
+    std::string error;
+    auto driver = qbhost::StreamDriver::create(moduleUnderTest(), settings, &error);
+    ASSERT_TRUE(driver) << error;
+    ASSERT_TRUE(driver->hasTapsPin());
+
+    uint64_t state = 12345;
+    std::vector<double> history(kDelay, 0.0);
+    std::vector<double> source(kN), target(kN), out(kN);
+    driver->start();
+    for (int block = 0; block < 400; ++block) {
+        for (size_t k = 0; k < static_cast<size_t>(kN); ++k) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            source[k] = static_cast<double>(state >> 40) / static_cast<double>(1 << 24) - 0.5;
+            history.push_back(source[k]);
+            target[k] = kGain * history[history.size() - 1 - kDelay];
+        }
+        driver->process(source.data(), target.data(), out.data());
+    }
+    driver->stop();
+    const auto& taps = driver->taps();
+    ASSERT_EQ(taps.size(), static_cast<size_t>(kN));
+    for (size_t i = 0; i < taps.size(); ++i) {
+        EXPECT_NEAR(taps[i], i == kDelay ? kGain : 0.0, 1e-3) << "tap " << i;
+    }
+}
+
+TEST(StreamDriver, SavedStateLoadsIntoANewEffect) {
+    qbhost::StreamSettings first;
+    first.blockLength = 64;
+    first.mu = 0.125;
+    first.tapsOutput = true;
+    std::string error;
+    auto saver = qbhost::StreamDriver::create(moduleUnderTest(), first, &error);
+    ASSERT_TRUE(saver) << error;
+    const std::vector<uint8_t> saved = saver->saveState();
+    ASSERT_EQ(saved.size(), 10u);
+    double mu = 0.0;
+    std::memcpy(&mu, saved.data(), sizeof mu);
+    EXPECT_EQ(mu, 0.125);
+    EXPECT_EQ(saved[8], 1);
+
+    qbhost::StreamSettings second;
+    second.blockLength = 64;
+    second.state = saved;
+    auto loader = qbhost::StreamDriver::create(moduleUnderTest(), second, &error);
+    ASSERT_TRUE(loader) << error;
+    EXPECT_EQ(loader->effect().getMu(), 0.125);
+    uint8_t taps = 0;
+    loader->effect().getParameter(1, &taps);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(loader->saveState(), saved);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The panel's check boxes and its Reset button: the effect's fields they change and the host
+// requests around the change.
+#include "hosted_panel.h"
+
+namespace {
+
+using hosted_panel::CodeArg;
+using hosted_panel::expectPinFormat;
+
+class PanelSwitchesTest : public hosted_panel::HostedPanelTest {
+  protected:
+    void SetUp() override {
+        createEffect([](qbhost::HostModel& host) {
+            host.setStream(FMT_VECTOR | FMT_DOUBLE64, 256);
+            host.blockLength = 256;
+        });
+    }
+};
+
+TEST_F(PanelSwitchesTest, TapsOutputOnAddsTheImpulseResponsePinThenSwitchesOn) {
+    // What the engine would see while the host adds the pin.
+    std::vector<uint8_t> tapsDuringCount;
+    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
+        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        return std::optional<int32_t>{};
+    };
+
+    click(IDC_TAPS_OUTPUT);
+
+    EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{131, 0}, {8, 0}, {3, 2}, {29, 1}, {132, 0}}));
+    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 256);
+    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
+    EXPECT_EQ(tapsOutput(), 1);
+    EXPECT_EQ(host().outputCount, 2);
+}
+
+TEST_F(PanelSwitchesTest, TapsOutputOffSwitchesOffThenRemovesThePin) {
+    click(IDC_TAPS_OUTPUT);
+    host().clearLog();
+    std::vector<uint8_t> tapsDuringCount;
+    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
+        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        return std::optional<int32_t>{};
+    };
+
+    click(IDC_TAPS_OUTPUT);
+
+    EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{131, 0}, {3, 1}, {29, 1}, {132, 0}}));
+    EXPECT_EQ(host().requestsWithCode(3).at(0).data, 0);
+    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
+    EXPECT_EQ(tapsOutput(), 0);
+    EXPECT_EQ(host().outputCount, 1);
+}
+
+TEST_F(PanelSwitchesTest, TapsOutputTakesTheLengthOfTheCurrentStream) {
+    host().setStream(FMT_PLAY_BUFFER, 1024, 1);
+    click(IDC_TAPS_OUTPUT);
+    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 1024);
+}
+
+TEST_F(PanelSwitchesTest, PowerNormBoxSetsTheSavedByteWithoutRequests) {
+    // The box is disabled in the template; a user reaches it only once it is enabled.
+    EnableWindow(item(IDC_POWER_NORM), TRUE);
+    ASSERT_TRUE(checked(IDC_POWER_NORM));
+    host().clearLog();
+
+    click(IDC_POWER_NORM);
+    EXPECT_TRUE(host().log.empty());
+    EXPECT_EQ(savedState().at(9), 0);
+
+    click(IDC_POWER_NORM);
+    EXPECT_EQ(savedState().at(9), 1);
+}
+
+TEST_F(PanelSwitchesTest, ResetWhileIdleChangesNothing) {
+    click(IDC_RESET);
+    EXPECT_TRUE(host().log.empty());
+    EXPECT_EQ(plugIn().resetState.load(), 0);
+}
+
+TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
+    effect().start();
+    host().clearLog();
+
+    click(IDC_RESET);
+
+    EXPECT_TRUE(host().log.empty());
+    EXPECT_EQ(plugIn().resetState.load(), 2);
+    effect().stop();
+    // A reset left pending stays for the next run.
+    EXPECT_EQ(plugIn().resetState.load(), 2);
+}
+
+}  // namespace
