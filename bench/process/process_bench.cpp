@@ -69,7 +69,7 @@ void registerAll() {
                                              ModuleBlock filter(linkedModule(), n, kMu, taps);
                                              runBlocks(state, filter, signals);
                                          })
-                ->MinTime(0.25)
+                ->MinTime(0.2)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(fftw.c_str(),
                                          [n, taps](benchmark::State& state) {
@@ -77,7 +77,7 @@ void registerAll() {
                                              FftwBlock filter(n, kMu, taps);
                                              runBlocks(state, filter, signals);
                                          })
-                ->MinTime(0.25)
+                ->MinTime(0.2)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -52,6 +52,11 @@ void writeTaps(const fs::path& file, const SceneRun& run) {
     }
 }
 
+// A peak level in dB of full scale, with digital silence at the bottom of the plot.
+std::string decibels(double peak) {
+    return number(20.0 * std::log10(std::max(peak, 1e-5)));
+}
+
 // Peak envelopes of the microphone signal and both errors, 20 ms per point.
 void writeEnvelopes(const fs::path& file, const SceneRun& run) {
     const size_t step = static_cast<size_t>(run.scene.sampleRate / 50);
@@ -64,8 +69,8 @@ void writeEnvelopes(const fs::path& file, const SceneRun& run) {
             module = std::max(module, std::abs(run.module.error[i]));
             if (run.peer) peer = std::max(peer, std::abs(run.peer->error[i]));
         }
-        out << static_cast<double>(begin) / run.scene.sampleRate << ' ' << mic << ' ' << module
-            << ' ' << (run.peer ? number(peer) : "NaN") << '\n';
+        out << static_cast<double>(begin) / run.scene.sampleRate << ' ' << decibels(mic) << ' '
+            << decibels(module) << ' ' << (run.peer ? decibels(peer) : "NaN") << '\n';
     }
 }
 
@@ -86,7 +91,7 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
     script << "set terminal pngcairo size 1400," << (panels > 2 ? 1000 : 520) << " font 'Sans,10'\n"
            << "set output '" << fs::absolute(path).string() << "'\n"
            << "set datafile missing 'NaN'\n"
-           << "set grid\nset key top right box opaque\n"
+           << "set grid\nset key bottom right box opaque\n"
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
     if (identify) {
         const int n = static_cast<int>(identify->module.taps.size());
@@ -94,14 +99,14 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         writeMisalignment(folder / "identify_misalignment.dat", *identify, n);
         writeTaps(folder / "identify_taps.dat", *identify);
         script << "set title 'Scene 1: identifying a room response (white noise)'\n"
-               << "set xlabel 'time [s]'\nset ylabel 'dB'\n"
+               << "set xlabel 'time [s]'\nset ylabel 'dB'\nset yrange [-60:50]\n"
                << "plot '" << (folder / "identify_erle.dat").string()
                << "' using 1:2 with lines lw 2 title 'ERLE module', '' using 1:3 with lines lw 2 "
                   "title 'ERLE Speex', '"
                << (folder / "identify_misalignment.dat").string()
                << "' using 1:2 with lines lw 2 dt 2 title 'misalignment module'\n"
                << "set title 'Scene 1: impulse response, true and identified by the module'\n"
-               << "set xlabel 'tap'\nset ylabel 'amplitude'\n"
+               << "set xlabel 'tap'\nset ylabel 'amplitude'\nset yrange [*:*]\n"
                << "set xrange [0:" << n << "]\n"
                << "plot '" << (folder / "identify_taps.dat").string()
                << "' using 1:2 with lines lw 2 title 'true', '' using 1:3 with lines lw 1 "
@@ -124,12 +129,12 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                   "title 'Speex'\n"
                << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
                   "20 ms)'\n"
-               << "set ylabel 'amplitude'\n"
+               << "set ylabel 'peak level [dB full scale]'\nset yrange [-100:20]\n"
                << "plot '" << (folder / "speech_envelopes.dat").string()
                << "' using 1:2 with lines lw 1 lc rgb '#999999' title 'microphone', '' using 1:3 "
                   "with lines lw 1 title 'module error', '' using 1:4 with lines lw 1 title "
                   "'Speex error'\n"
-               << "unset object 1\n";
+               << "unset object 1\nset yrange [*:*]\n";
     }
     script << "unset multiplot\n";
     script.close();

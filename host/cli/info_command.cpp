@@ -66,6 +66,42 @@ void printExtension(const qbhost::RegisteredParameter& parameter, std::FILE* out
     }
 }
 
+// What GetParameter answers for a new effect, for the value types that print as one line.
+void printCurrentValue(const qbhost::EffectClient& effect,
+                       const qbhost::RegisteredParameter& parameter, std::FILE* out) {
+    const ParamDescriptor& descriptor = parameter.descriptor;
+    switch (descriptor.valueType) {
+        case PARAM_TYPE_F64: {
+            double value = 0.0;
+            effect.getParameter(descriptor.index, &value);
+            std::fprintf(out, ", now %.10g", value);
+            break;
+        }
+        case PARAM_TYPE_INT32: {
+            int32_t value = 0;
+            effect.getParameter(descriptor.index, &value);
+            std::fprintf(out, ", now %d", value);
+            break;
+        }
+        case PARAM_TYPE_TEXT: {
+            char text[PARAM_TEXT_VALUE_BYTES + 1] = {};
+            effect.getParameter(descriptor.index, text);
+            std::fprintf(out, ", now \"%.*s\"", PARAM_TEXT_VALUE_BYTES, text);
+            break;
+        }
+        case PARAM_TYPE_BYTE: {
+            // "Reset" is a command: reading it means nothing.
+            if (parameter.extensionKind() == PARAM_EXT_COMMAND) break;
+            uint8_t value = 0;
+            effect.getParameter(descriptor.index, &value);
+            std::fprintf(out, ", now %u", static_cast<unsigned>(value));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
@@ -100,6 +136,7 @@ int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
                      parameter.name().c_str(), typeName(parameter.descriptor.valueType),
                      parameter.descriptor.valueSize, parameter.enabled ? "enabled" : "disabled");
         printExtension(parameter, out);
+        printCurrentValue(*effect, parameter, out);
         std::fprintf(out, "\n");
     }
     return 0;

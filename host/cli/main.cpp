@@ -7,6 +7,7 @@
 #include "info_command.h"
 #include "module_loader.h"
 #include "sample_types.h"
+#include "validate_command.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
 #include "run_command.h"
@@ -31,8 +32,10 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     run->add_option("--error", options.errorPath,
                     "where the error signal goes, in the target's file format")
         ->required();
-    run->add_option("--taps", options.tapsPath,
-                    "where the taps of the last block go: .wav (f64) or .csv");
+    run->add_option(
+        "--taps", options.tapsPath,
+        "where the taps after the last block go: .wav (f64) or .csv (a padded last block "
+        "adapts too)");
     run->add_option("--block", options.blockLength,
                     "block length N = number of taps (power of two)")
         ->capture_default_str();
@@ -105,6 +108,9 @@ int main(int argc, char** argv) {
     auto* run = addRunCommand(app, runOptions, samples, modulePath);
 #endif
 
+    ValidateCommandOptions validateOptions;
+    auto* validate = addValidateCommand(app, validateOptions);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
         return e.get_exit_code() != 0 ? e.get_exit_code() : 1;
     }
 
+    if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
     std::string error;
     auto module = qbhost::Module::open(modulePath, &error);
     if (!module) {

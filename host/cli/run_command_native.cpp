@@ -2,6 +2,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -77,6 +78,13 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         const std::string extension = lowerExtension(options.tapsPath);
         if (extension != "wav" && extension != "csv") {
             return fail("--taps " + options.tapsPath + ": the name must end in .wav or .csv");
+        }
+    }
+
+    std::error_code ec;
+    for (const std::string* input : {&options.sourcePath, &options.targetPath}) {
+        if (std::filesystem::equivalent(*input, options.errorPath, ec)) {
+            return fail("--error " + options.errorPath + " would overwrite the recording it reads");
         }
     }
 

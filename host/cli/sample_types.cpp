@@ -7,21 +7,15 @@
 namespace {
 
 const SampleType kSampleTypes[] = {
-    {SampleChoice::Double, "double", FMT_VECTOR | FMT_DOUBLE64,
-     "Vector of f64, file samples as floats in [-1, 1]"},
-    {SampleChoice::Float, "float", FMT_VECTOR | FMT_FLOAT32,
-     "Vector of f32, file samples as floats in [-1, 1]"},
+    {SampleChoice::Double, "double", FMT_VECTOR | FMT_DOUBLE64, "Vector of f64: x"},
+    {SampleChoice::Float, "float", FMT_VECTOR | FMT_FLOAT32, "Vector of f32: x"},
     {SampleChoice::Int32, "int32", FMT_VECTOR | FMT_INT32,
-     "Vector of int32, file samples at 32-bit scale: x * 2^31 rounded (a 16-bit sample s becomes "
-     "s * 65536)"},
+     "Vector of int32: x * 2^31 rounded (a 16-bit sample s becomes s * 65536)"},
     {SampleChoice::Int16, "int16", FMT_VECTOR | FMT_INT16,
-     "Vector of int16, file samples at 16-bit scale: x * 2^15 rounded (the values of a 16-bit "
-     "file)"},
+     "Vector of int16: x * 2^15 rounded (the values of a 16-bit file)"},
     {SampleChoice::Int8, "int8", FMT_VECTOR | FMT_INT8,
-     "Vector of int8, file samples at 8-bit scale: x * 2^7 rounded (a 16-bit sample s becomes "
-     "s / 256 rounded)"},
-    {SampleChoice::Play, "play", FMT_PLAY_BUFFER,
-     "Play Buffer of f64, file samples as floats in [-1, 1]"},
+     "Vector of int8: x * 2^7 rounded (a 16-bit sample s becomes s / 256 rounded)"},
+    {SampleChoice::Play, "play", FMT_PLAY_BUFFER, "Play Buffer of f64: x"},
 };
 
 template <typename T>

@@ -18,8 +18,8 @@ constexpr const char* kLinkedModule = "linked";
 
 uint64_t freshSeed() {
     std::random_device device;
-    const auto now = static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return ((static_cast<uint64_t>(device()) << 32) ^ device() ^ now) % 1000000000000ull;
 }
 

@@ -10,8 +10,10 @@ namespace qbvalidate {
 struct AllocationTally {
     uint64_t allocations = 0;
     uint64_t releases = 0;
+    uint64_t largestBytes = 0;  // the largest single request since resetLargestAllocation()
 };
 AllocationTally allocationTally();
+void resetLargestAllocation();
 
 // Starts counting what the module allocates; false when this program cannot count it. On
 // Linux every allocation of the process is counted (the module's too, linked in or loaded);

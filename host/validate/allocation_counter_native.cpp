@@ -22,8 +22,15 @@ namespace {
 
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<uint64_t> g_releases{0};
+std::atomic<uint64_t> g_largestBytes{0};
 
-void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void countAllocation(size_t bytes) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    uint64_t largest = g_largestBytes.load(std::memory_order_relaxed);
+    while (bytes > largest &&
+           !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
+    }
+}
 void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
 
 }  // namespace
@@ -34,7 +41,7 @@ void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 
-void mallocHook(const volatile void*, size_t) { countAllocation(); }
+void mallocHook(const volatile void*, size_t bytes) { countAllocation(bytes); }
 void freeHook(const volatile void*) { countRelease(); }
 
 bool installHooks() {
@@ -60,17 +67,17 @@ void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* block);
 
 void* malloc(size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size) noexcept {
-    countAllocation();
+    countAllocation(count * size);
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* block, size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     if (block != nullptr) countRelease();
     return __libc_realloc(block, size);
 }
@@ -81,18 +88,18 @@ void free(void* block) noexcept {
 }
 
 void* memalign(size_t alignment, size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) noexcept {
-    countAllocation();
+    countAllocation(size);
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-    countAllocation();
+    countAllocation(size);
     void* block = __libc_memalign(alignment, size);
     if (block == nullptr) return ENOMEM;
     *out = block;
@@ -114,7 +121,10 @@ namespace qbvalidate {
 
 AllocationTally allocationTally() {
     return {g_allocations.load(std::memory_order_relaxed),
-            g_releases.load(std::memory_order_relaxed)};
+            g_releases.load(std::memory_order_relaxed),
+            g_largestBytes.load(std::memory_order_relaxed)};
 }
+
+void resetLargestAllocation() { g_largestBytes.store(0, std::memory_order_relaxed); }
 
 }  // namespace qbvalidate

@@ -13,8 +13,15 @@ namespace {
 
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<uint64_t> g_releases{0};
+std::atomic<uint64_t> g_largestBytes{0};
 
-void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+void countAllocation(size_t bytes) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    uint64_t largest = g_largestBytes.load(std::memory_order_relaxed);
+    while (bytes > largest &&
+           !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
+    }
+}
 void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
 
 using MallocFn = void*(__cdecl*)(size_t);
@@ -37,15 +44,15 @@ HeapReAllocFn g_heapReAlloc = nullptr;
 HeapFreeFn g_heapFree = nullptr;
 
 void* __cdecl countingMalloc(size_t size) {
-    countAllocation();
+    countAllocation(size);
     return g_malloc(size);
 }
 void* __cdecl countingCalloc(size_t count, size_t size) {
-    countAllocation();
+    countAllocation(count * size);
     return g_calloc(count, size);
 }
 void* __cdecl countingRealloc(void* block, size_t size) {
-    countAllocation();
+    countAllocation(size);
     if (block != nullptr) countRelease();
     return g_realloc(block, size);
 }
@@ -54,7 +61,7 @@ void __cdecl countingFree(void* block) {
     g_free(block);
 }
 void* __cdecl countingAlignedMalloc(size_t size, size_t alignment) {
-    countAllocation();
+    countAllocation(size);
     return g_alignedMalloc(size, alignment);
 }
 void __cdecl countingAlignedFree(void* block) {
@@ -62,11 +69,11 @@ void __cdecl countingAlignedFree(void* block) {
     g_alignedFree(block);
 }
 LPVOID WINAPI countingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
-    countAllocation();
+    countAllocation(size);
     return g_heapAlloc(heap, flags, size);
 }
 LPVOID WINAPI countingHeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T size) {
-    countAllocation();
+    countAllocation(size);
     countRelease();
     return g_heapReAlloc(heap, flags, block, size);
 }
@@ -163,7 +170,10 @@ const char* allocationCountingMethod() {
 
 AllocationTally allocationTally() {
     return {g_allocations.load(std::memory_order_relaxed),
-            g_releases.load(std::memory_order_relaxed)};
+            g_releases.load(std::memory_order_relaxed),
+            g_largestBytes.load(std::memory_order_relaxed)};
 }
+
+void resetLargestAllocation() { g_largestBytes.store(0, std::memory_order_relaxed); }
 
 }  // namespace qbvalidate

@@ -10,8 +10,18 @@ namespace qbvalidate {
 
 void runAllocationGroup(GroupContext& context) {
     RandomSource& random = context.random();
-    const bool counting = watchModuleAllocations(context.module());
-    if (!counting) context.note("heap operations not counted: %s", "no way to watch this module");
+    bool counting = watchModuleAllocations(context.module());
+    if (counting) {
+        // The count must see the module at all: creating an effect allocates it.
+        const AllocationTally before = allocationTally();
+        { EffectUnderTest probe(context.module()); }
+        const AllocationTally after = allocationTally();
+        counting = after.allocations > before.allocations && after.releases > before.releases;
+        context.note("creating and destroying one effect: %llu allocations, %llu releases counted",
+                     static_cast<unsigned long long>(after.allocations - before.allocations),
+                     static_cast<unsigned long long>(after.releases - before.releases));
+    }
+    if (!counting) context.note("heap operations inside Process are not counted for this module");
     const int32_t lengths[] = {1, 2, 64, 1024, 2048, 4096, 16384};
     uint64_t firstBlockAllocations = 0;
     uint64_t laterAllocations = 0;

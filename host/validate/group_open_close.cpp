@@ -110,6 +110,8 @@ void churn(GroupContext& context) {
             processSignal(effect, call, SignalKind::Noise, random);
             context.addBlocks(1);
             effect->stop();
+            // A run takes the step size from the panel's field, as the field shows it.
+            used.mu = effect->getMu();
             for (const LiveEffect& other : alive) checkUnchanged(context, other);
         }
     }

@@ -2,7 +2,10 @@
 // outside a run, Start/Stop cycles, control bytes, missing data and output blocks, records and
 // block lengths that differ from the run's, length notices and resets. Where a block must leave
 // no trace, the effect is compared sample for sample with a reference effect that never saw it.
+#include <cstdint>
 #include <string>
+
+#include "allocation_counter.h"
 
 #include "run_helpers.h"
 #include "validation_groups.h"
@@ -73,6 +76,34 @@ void outsideRuns(GroupContext& context) {
         context.addBlocks(1);
         context.check(call.error.guardIntact() && call.taps.guardIntact(),
                       "Process after Stop (%s) wrote behind an output block", type.name);
+    }
+}
+
+// Block lengths that name no usable run: Start must not size arrays by them. A length whose
+// doubling leaves the 32-bit range below is the one that wraps to a large positive count.
+void unusableLengths(GroupContext& context) {
+    const int32_t lengths[] = {0, -1, -1000, -2131294976, INT32_MIN, INT32_MIN / 2 - 1,
+                               INT32_MAX};
+    for (const int32_t flags : {FMT_PLAY_BUFFER, FMT_VECTOR | FMT_DOUBLE64}) {
+        for (int32_t length : lengths) {
+            context.addCase();
+            EffectUnderTest effect(context.module());
+            if (!context.check(effect.ok(), "LoadEffect returned null")) return;
+            effect.setStream(flags, length);
+            resetLargestAllocation();
+            effect->start();
+            const uint64_t largest = allocationTally().largestBytes;
+            BlockCall call(flags, 16, 16);
+            const uint8_t control = 1;
+            call.markOutputs();
+            call.process(*effect, effect.host.outputCount, &control);
+            context.addBlocks(1);
+            effect->stop();
+            // Counting may be unavailable (then nothing is seen): only what was seen counts.
+            context.check(largest < (uint64_t{64} << 20),
+                          "Start with block length %d (flags 0x%x) allocated a block of %llu bytes",
+                          length, flags, static_cast<unsigned long long>(largest));
+        }
     }
 }
 
@@ -271,6 +302,7 @@ void resets(GroupContext& context) {
 
 void runRunProtocolGroup(GroupContext& context) {
     outsideRuns(context);
+    unusableLengths(context);
     startStopCycles(context);
     const Twist twists[] = {Twist::SkipByControl, Twist::NullControl,      Twist::ControlAllBits,
                             Twist::NoSource,      Twist::NoTarget,         Twist::NoError,

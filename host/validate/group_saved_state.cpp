@@ -37,21 +37,31 @@ std::vector<uint8_t> validState(RandomSource& random) {
     return state;
 }
 
-// What a document of the given bytes leaves after a load into an effect that held before:
-// each piece the document can still fill is taken, the others keep their bytes.
-std::vector<uint8_t> expectedAfterLoad(const std::vector<uint8_t>& before,
-                                       const std::vector<uint8_t>& document) {
-    std::vector<uint8_t> result = before;
+// Whether the state after loading a document into an effect that held before is what the
+// document could fill: each piece the document can still fill is taken, the others keep their
+// bytes. A module may read the two flag bytes as on/off and refuse a non-finite step size.
+bool loadedAsExpected(const std::vector<uint8_t>& before, const std::vector<uint8_t>& document,
+                      const std::vector<uint8_t>& after) {
+    if (after.size() != kStateBytes) return false;
     size_t read = 0;
     size_t at = 0;
     for (size_t piece : kPieces) {
-        if (read + piece <= document.size()) {
-            std::memcpy(result.data() + at, document.data() + read, piece);
-            read += piece;
+        const bool filled = read + piece <= document.size();
+        const uint8_t* loaded = filled ? document.data() + read : before.data() + at;
+        if (piece == 8) {
+            double value;
+            std::memcpy(&value, loaded, sizeof value);
+            const bool refused = filled && !std::isfinite(value) &&
+                                 std::memcmp(after.data() + at, before.data() + at, 8) == 0;
+            if (std::memcmp(after.data() + at, loaded, 8) != 0 && !refused) return false;
+        } else {
+            const uint8_t got = after[at];
+            if (got != *loaded && got != (*loaded != 0 ? 1 : 0)) return false;
         }
+        if (filled) read += piece;
         at += piece;
     }
-    return result;
+    return true;
 }
 
 void roundTrips(GroupContext& context) {
@@ -106,7 +116,7 @@ void shortDocuments(GroupContext& context) {
             document.resize(length);
             load(effect, document);
             const std::vector<uint8_t> after = saved(effect);
-            context.check(after == expectedAfterLoad(initial, document),
+            context.check(loadedAsExpected(initial, document, after),
                           "loading a document of %zu bytes: the state is not what it could fill",
                           length);
         }

@@ -165,7 +165,8 @@ void checkRegistration(GroupContext& context, EffectUnderTest& effect) {
     };
     static const Expected kTable[] = {{"Reset", 5, 9, 1, true},           {"Delay Adapt.", 4, 4, 4, true},
                                       {"Taps Output", 1, 9, 1, true},     {"Length Filetr", 3, 8, 512, false},
-                                      {"MU Value", 0, 7, 8, true},        {"Pin Type", 2, 10, 60, true}};
+                                      {"MU Value", 0, 7, 8, true},
+                                      {"Pin Type", 2, 10, static_cast<int32_t>(sizeof(StreamFormat)), true}};
     for (int round = 0; round < 2; ++round) {
         context.addCase();
         effect.host.parameters.clear();

@@ -34,12 +34,24 @@ namespace {
 }  // namespace
 
 // Every allocation of C++ code in this program (the module is linked in) is counted.
-void* operator new(std::size_t bytes) { return countedAllocate(bytes); }
-void* operator new[](std::size_t bytes) { return countedAllocate(bytes); }
-void operator delete(void* p) noexcept { countedRelease(p); }
-void operator delete[](void* p) noexcept { countedRelease(p); }
-void operator delete(void* p, std::size_t) noexcept { countedRelease(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedRelease(p); }
+void* operator new(std::size_t bytes) {
+    return countedAllocate(bytes);
+}
+void* operator new[](std::size_t bytes) {
+    return countedAllocate(bytes);
+}
+void operator delete(void* p) noexcept {
+    countedRelease(p);
+}
+void operator delete[](void* p) noexcept {
+    countedRelease(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    countedRelease(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    countedRelease(p);
+}
 
 namespace {
 
@@ -123,7 +135,7 @@ TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
         EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
         const Counts before = counts();
         engine.start();
-        // Seven arrays, the specification, and a work area where the order needs one.
+        // Seven arrays, the FftSpec, and a work area where the order needs one.
         EXPECT_GE(counts().dspAllocations - before.dspAllocations, 8);
         engine.stop();
         const Counts after = counts();
@@ -143,7 +155,7 @@ TEST_F(CountedDspMemory, ASecondStartReleasesWhatTheFirstHeld) {
 }
 
 TEST_F(CountedDspMemory, AFailedAllocationLeavesARunThatProcessesNothing) {
-    constexpr int32_t n = 4096;  // 8192 points: arrays, specification and work area
+    constexpr int32_t n = 4096;  // 8192 points: arrays, FftSpec and work area
     EngineHarness probe(FMT_VECTOR | FMT_DOUBLE64, n);
     const Counts before = counts();
     probe.start();

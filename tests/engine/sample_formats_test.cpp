@@ -136,6 +136,12 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
         {"int16 40000.4", FMT_VECTOR | FMT_INT16, 7233.4 / 32768, -32768, 32767, -25536},
         // 127 + 128 * tap = 200.9: the low 8 bits of 200.
         {"int8 200.9", FMT_VECTOR | FMT_INT8, 73.9 / 128, -128, 127, -56},
+        // Beyond the 32-bit range the value saturates before its low bits are kept.
+        {"int32 above the range", FMT_VECTOR | FMT_INT32, 0.5, -2147483648.0, 2147483647.0,
+         2147483647.0},
+        {"int32 below the range", FMT_VECTOR | FMT_INT32, 0.5, 2147483647.0, -2147483648.0,
+         -2147483648.0},
+        {"int16 above the int32 range", FMT_VECTOR | FMT_INT16, 1e6, -32768, 32767, -1},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +155,7 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
         std::vector<uint8_t> error(sampleSize(c.flags));
         double tap = 0.0;
         engine.process(one.data(), one.data(), error.data(), &tap);
-        EXPECT_NEAR(tap, c.tap, 1e-12);  // an f64 tap whatever the pins' type
+        EXPECT_NEAR(tap, c.tap, 1e-12 * std::max(1.0, c.tap));  // f64, whatever the pins' type
 
         const auto x2 = sampleBytes(c.flags, c.x2);
         const auto d2 = sampleBytes(c.flags, c.d2);

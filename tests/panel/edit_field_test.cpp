@@ -243,3 +243,26 @@ TEST_F(FieldTest, ValueTextSetByTheOwnerIsTheNewBase) {
 }
 
 }  // namespace
+
+namespace {
+
+using FocusTest = panel_test::PanelTest;
+
+TEST_F(FocusTest, MovingTheFocusAwayCommitsAnEditedField) {
+    // A shown panel, as the host shows it, so that the window system moves the real focus.
+    ShowWindow(panel(), SW_SHOW);
+    HWND mu = item(IDC_MU);
+    HWND delay = item(IDC_DELAY);
+    SetFocus(mu);
+    ASSERT_EQ(GetFocus(), mu);
+    panel_test::replaceText(mu, "0.75");
+    SetFocus(delay);
+    EXPECT_EQ(GetFocus(), delay);
+    EXPECT_EQ(takeCommit(), static_cast<WPARAM>(IDC_MU));
+    // Unchanged delay: leaving it commits nothing.
+    SetFocus(mu);
+    EXPECT_FALSE(takeCommit().has_value());
+    ShowWindow(panel(), SW_HIDE);
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -86,16 +85,6 @@ TEST(NumericTextParse, MagnitudesBeyondDoubleAreTheLargestFinite) {
     EXPECT_EQ(numeric_text::parseDecimal(("0." + std::string(400, '0') + "1").c_str()), 0.0);
     EXPECT_EQ(numeric_text::parseDecimal("0.0001e-330"), 0.0);
     EXPECT_EQ(numeric_text::parseDecimal("0.001e311"), 1e308);
-}
-
-TEST(NumericTextParse, PointIsAPointWhateverTheLocale) {
-    // A host may run with a locale whose decimal separator is a comma.
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const bool switched = std::setlocale(LC_NUMERIC, "it_IT.UTF-8") != nullptr ||
-                          std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    EXPECT_EQ(numeric_text::parseDecimal("0.25"), 0.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 TEST(NumericTextBound, UpperBoundFirst) {

@@ -198,6 +198,14 @@ TEST(PanelLifetime, EachEffectHasItsOwnPanel) {
     EXPECT_STREQ(shown, "4");
 }
 
+TEST_F(PanelCreationTest, CloseBecomesACancelCommandPostedByTheDialogManager) {
+    SendMessage(panel(), WM_CLOSE, 0, 0);
+    MSG cancel{};
+    ASSERT_TRUE(qbui::TakePostedMessage(panel(), WM_COMMAND, &cancel));
+    EXPECT_EQ(LOWORD(cancel.wParam), IDCANCEL);
+    EXPECT_TRUE(IsWindow(panel()));
+}
+
 TEST(PanelLifetime, EffectOutlivesItsPanelWindow) {
     // The host may destroy the window; the effect then has no panel window and its panel
     // operations do nothing.

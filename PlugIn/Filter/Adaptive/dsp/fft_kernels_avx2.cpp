@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "fft_kernel_set.h"
 
@@ -53,11 +54,11 @@ inline void reversedPairs(const Complex64* x, ptrdiff_t half, ptrdiff_t k2, __m2
     high = _mm256_permute2f128_pd(a, b, 0x31);
 }
 
+#include "fft_bit_reverse_tiles.inc"
+
 void bitRevInPlace(Complex64* x, int32_t order, const int32_t* pairs) {
     const ptrdiff_t half = ptrdiff_t{1} << (order - 1);
-    for (; *pairs != 0; pairs += 2) {
-        const ptrdiff_t a = pairs[0] / 2;
-        const ptrdiff_t b = pairs[1] / 2;
+    const auto swapPair = [x, half](ptrdiff_t a, ptrdiff_t b) {
         __m256d aLow, aHigh, bLow, bHigh;
         reversedPairs(x, half, a, aLow, aHigh);
         reversedPairs(x, half, b, bLow, bHigh);
@@ -65,13 +66,26 @@ void bitRevInPlace(Complex64* x, int32_t order, const int32_t* pairs) {
         _mm256_storeu_pd(&x[half + b].re, aHigh);
         _mm256_storeu_pd(&x[a].re, bLow);
         _mm256_storeu_pd(&x[half + a].re, bHigh);
-    }
-    ptrdiff_t a = 0;
-    do {
+    };
+    const auto crossSelf = [x, half](ptrdiff_t a) {
         __m256d low, high;
         reversedPairs(x, half, a, low, high);
         _mm256_storeu_pd(&x[a].re, low);
         _mm256_storeu_pd(&x[half + a].re, high);
+    };
+    if (order >= kFirstTiledBitRevOrder) {
+        walkBitReversalTiles(
+            order,
+            [&](uint32_t k, uint32_t c) {
+                swapPair(2 * static_cast<ptrdiff_t>(k), 2 * static_cast<ptrdiff_t>(c));
+            },
+            [&](uint32_t k) { crossSelf(2 * static_cast<ptrdiff_t>(k)); });
+        return;
+    }
+    for (; *pairs != 0; pairs += 2) swapPair(pairs[0] / 2, pairs[1] / 2);
+    ptrdiff_t a = 0;
+    do {
+        crossSelf(a);
         ++pairs;
         a = *pairs / 2;
     } while (a != 0);
@@ -79,9 +93,7 @@ void bitRevInPlace(Complex64* x, int32_t order, const int32_t* pairs) {
 
 void bitRevCopy(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs) {
     const ptrdiff_t half = ptrdiff_t{1} << (order - 1);
-    for (; *pairs != 0; pairs += 2) {
-        const ptrdiff_t a = pairs[0] / 2;
-        const ptrdiff_t b = pairs[1] / 2;
+    const auto copyPair = [src, dst, half](ptrdiff_t a, ptrdiff_t b) {
         __m256d aLow, aHigh, bLow, bHigh;
         reversedPairs(src, half, a, aLow, aHigh);
         reversedPairs(src, half, b, bLow, bHigh);
@@ -89,13 +101,27 @@ void bitRevCopy(const Complex64* src, Complex64* dst, int32_t order, const int32
         _mm256_storeu_pd(&dst[half + b].re, aHigh);
         _mm256_storeu_pd(&dst[a].re, bLow);
         _mm256_storeu_pd(&dst[half + a].re, bHigh);
-    }
-    ptrdiff_t a = 0;
-    do {
+    };
+    const auto copySelf = [src, dst, half](ptrdiff_t a) {
         __m256d low, high;
         reversedPairs(src, half, a, low, high);
         _mm256_storeu_pd(&dst[a].re, low);
         _mm256_storeu_pd(&dst[half + a].re, high);
+    };
+    if (order >= kFirstTiledBitRevOrder) {
+        // A straight copy and the in-place walk on dst beat a scattered copy: the scattered
+        // stores would each miss the cache.
+        const ptrdiff_t values = ptrdiff_t{2} << order;
+        for (ptrdiff_t i = 0; i < values; i += 4) {
+            _mm256_storeu_pd(&dst->re + i, _mm256_loadu_pd(&src->re + i));
+        }
+        bitRevInPlace(dst, order, pairs);
+        return;
+    }
+    for (; *pairs != 0; pairs += 2) copyPair(pairs[0] / 2, pairs[1] / 2);
+    ptrdiff_t a = 0;
+    do {
+        copySelf(a);
         ++pairs;
         a = *pairs / 2;
     } while (a != 0);

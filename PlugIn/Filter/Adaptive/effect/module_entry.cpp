@@ -4,11 +4,15 @@
 
 #include "effect_identity.h"
 #include "plugin.h"
+#include "ui/win_app.h"
 
 extern "C" {
 
 QB_EXPORT LEEffect* QB_STDCALL LoadEffect(HostCallback callback, int32_t hostValueA,
                                           int32_t hostValueB) {
+    // A module whose application failed to start creates nothing (the Windows loader already
+    // refuses such a DLL; a shared library cannot fail its load, so it refuses here).
+    if (!qbui::ModuleStarted()) return nullptr;
     // Nothing may leave the module as an exception: a failed construction is a null effect, and
     // the new-expression releases the object's memory when the constructor throws.
     try {

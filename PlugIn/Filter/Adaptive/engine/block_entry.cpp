@@ -1,13 +1,15 @@
 #include "block_entry.h"
 
+#include <limits>
+
 #include "../effect/plugin.h"
 #include "power_of_two.h"
 #include "run_resources.h"
 
 namespace {
 
-// Block lengths whose 2N fits an int32.
-constexpr int64_t kMaxBlockLength = int64_t{1} << 30;
+// The largest block length whose 2N fits an int32.
+constexpr int64_t kMaxBlockLength = std::numeric_limits<int32_t>::max() / 2;
 
 }  // namespace
 

@@ -46,10 +46,12 @@ void QB_STDCALL start(LEEffect* self) {
     p.running = 1;
     p.mu.store(run_panel::readMu(p.panel), std::memory_order_relaxed);
 
-    // 2N kept only where it fits; a length that does not leaves the run without arrays.
+    // 2N kept only where it fits; a length that does not leaves the run without arrays. A
+    // negative 2N below the 32-bit range would otherwise wrap to a large positive length.
     const int64_t fftLength = 2 * streamBlockLength(self);
-    p.fftLength =
-        fftLength <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(fftLength) : 0;
+    p.fftLength = fftLength > 0 && fftLength <= std::numeric_limits<int32_t>::max()
+                      ? static_cast<int32_t>(fftLength)
+                      : 0;
 
     // A second Start without Stop would otherwise lose what the first one holds.
     releaseRunResources(p);

@@ -28,6 +28,7 @@ bool acquireRunResources(PlugIn& p, int32_t fftLength) {
     const int64_t arrayBytes = int64_t{fftLength} * int64_t{sizeof(Complex64)};
     bool complete = true;
     forEachArray(p, [&](Complex64*& array) {
+        if (!complete) return;
         array = static_cast<Complex64*>(dspMalloc(arrayBytes));
         if (array == nullptr) {
             complete = false;

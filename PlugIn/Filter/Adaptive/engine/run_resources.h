@@ -4,7 +4,7 @@
 
 struct PlugIn;
 
-// What a run holds: the seven arrays of fftLength Complex64, the FFT specification for that
+// What a run holds: the seven arrays of fftLength Complex64, the FftSpec for that
 // length and the transforms' work area. They exist all together or not at all.
 
 // Creates them for transforms of fftLength points, zero-filled. False when any of them cannot
@@ -15,5 +15,5 @@ bool acquireRunResources(PlugIn& plugIn, int32_t fftLength);
 // Releases whatever exists; every reference becomes empty.
 void releaseRunResources(PlugIn& plugIn);
 
-// True while the run holds its arrays and its specification.
+// True while the run holds its arrays and its FftSpec.
 bool runResourcesHeld(const PlugIn& plugIn);
