@@ -5,7 +5,7 @@ NATIVE := build/native
 ASAN := build/native-asan
 WIN32 := build/win32
 
-.PHONY: deps demo test native asan win32 test-native test-asan test-win32 bench clean
+.PHONY: deps demo test native asan win32 test-native test-asan test-win32 test-fuzz bench clean
 
 deps:
 	bash tools/install-deps.sh
@@ -34,8 +34,12 @@ test-asan: asan
 test-win32: win32
 	ctest --test-dir $(WIN32) --output-on-failure -j4
 
-test: test-native test-asan test-win32
-	@echo "all suites passed (native, native-asan, win32 under Wine)"
+# The libFuzzer targets, 20 s each from their corpora (tools/run-fuzzers.sh --long: 10 min each).
+test-fuzz: deps
+	bash tools/run-fuzzers.sh
+
+test: test-native test-asan test-win32 test-fuzz
+	@echo "all suites passed (native, native-asan, win32 under Wine, fuzzers)"
 
 bench: native
 	$(NATIVE)/bench/fft_bench

@@ -22,7 +22,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-bool validFlag(int32_t flag) { return flag == 1 || flag == 2 || flag == 4 || flag == 8; }
+bool validFlag(int32_t flag) {
+    return flag == 1 || flag == 2 || flag == 4 || flag == 8;
+}
 
 int32_t expectedCreateStatus(bool nullOut, int32_t order, int32_t flag) {
     if (nullOut) return DSP_STATUS_NULL_POINTER;
@@ -40,10 +42,14 @@ bool sameBits(const std::vector<Complex64>& a, const std::vector<Complex64>& b) 
 double directionScale(int32_t flag, bool forward, size_t n) {
     const double length = static_cast<double>(n);
     switch (flag) {
-        case FFT_SCALE_FWD: return forward ? 1.0 / length : 1.0;
-        case FFT_SCALE_INV: return forward ? 1.0 : 1.0 / length;
-        case FFT_SCALE_SQRT: return 1.0 / std::sqrt(length);
-        default: return 1.0;
+        case FFT_SCALE_FWD:
+            return forward ? 1.0 / length : 1.0;
+        case FFT_SCALE_INV:
+            return forward ? 1.0 : 1.0 / length;
+        case FFT_SCALE_SQRT:
+            return 1.0 / std::sqrt(length);
+        default:
+            return 1.0;
     }
 }
 
@@ -55,8 +61,8 @@ std::vector<Complex64> plainDft(const std::vector<Complex64>& x, bool forward, d
     for (size_t k = 0; k < n; ++k) {
         std::complex<long double> sum = 0.0L;
         for (size_t m = 0; m < n; ++m) {
-            const long double angle = sign * twoPi * static_cast<long double>((k * m) % n) /
-                                      static_cast<long double>(n);
+            const long double angle =
+                sign * twoPi * static_cast<long double>((k * m) % n) / static_cast<long double>(n);
             sum += std::complex<long double>(static_cast<long double>(x[m].re),
                                              static_cast<long double>(x[m].im)) *
                    std::complex<long double>(std::cos(angle), std::sin(angle));
@@ -70,13 +76,15 @@ std::vector<Complex64> plainDft(const std::vector<Complex64>& x, bool forward, d
 
 double largestMagnitude(const std::vector<Complex64>& x) {
     double largest = 0.0;
-    for (const Complex64& z : x) largest = std::fmax(largest, std::fmax(std::fabs(z.re), std::fabs(z.im)));
+    for (const Complex64& z : x)
+        largest = std::fmax(largest, std::fmax(std::fabs(z.re), std::fabs(z.im)));
     return largest;
 }
 
 bool close(const std::vector<Complex64>& a, const std::vector<Complex64>& b, double tolerance) {
     for (size_t i = 0; i < a.size(); ++i) {
-        if (!(std::fabs(a[i].re - b[i].re) <= tolerance && std::fabs(a[i].im - b[i].im) <= tolerance)) {
+        if (!(std::fabs(a[i].re - b[i].re) <= tolerance &&
+              std::fabs(a[i].im - b[i].im) <= tolerance)) {
             return false;
         }
     }
@@ -129,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkBadSpecifications(in);
         return 0;
     }
-    require(spec != nullptr && spec->id == FFT_SPEC_ID && spec->order == order && spec->hint == hint);
+    require(spec != nullptr && spec->id == FFT_SPEC_ID && spec->order == order &&
+            spec->hint == hint);
     int32_t workBytes = -1;
     require(dspFftWorkSize(spec, &workBytes) == DSP_STATUS_OK && workBytes >= 0);
     require(dspFftWorkSize(spec, nullptr) == DSP_STATUS_NULL_POINTER);
@@ -180,12 +189,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double scale = directionScale(flag, forward, n);
         const double magnitude = largestMagnitude(x) + 1.0;
         const double tolerance = 1e-12 * magnitude * static_cast<double>(n) * (order + 1);
-        if (order <= kLargestOrderWithDft) require(close(y, plainDft(x, forward, scale), tolerance));
+        if (order <= kLargestOrderWithDft)
+            require(close(y, plainDft(x, forward, scale), tolerance));
         // Back again: the input, times N where neither direction scales.
         std::vector<Complex64> w(n);
         require(back(y.data(), w.data(), spec, work) == DSP_STATUS_OK);
         if (flag == FFT_SCALE_NONE) {
-            for (Complex64& v : w) v = {v.re / static_cast<double>(n), v.im / static_cast<double>(n)};
+            for (Complex64& v : w)
+                v = {v.re / static_cast<double>(n), v.im / static_cast<double>(n)};
         }
         require(close(w, x, 1e-12 * magnitude * (order + 1)));
     }

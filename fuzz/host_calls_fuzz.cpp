@@ -36,7 +36,8 @@ int32_t pickFlags(FuzzedDataProvider& in) {
 }
 
 int32_t pickLength(FuzzedDataProvider& in) {
-    static const int32_t kLengths[] = {1, 2, 4, 8, 16, 64, 256, 1024, 2048, 4096, 3, 100, 1000, 0, -1};
+    static const int32_t kLengths[] = {1,    2,    4, 8,   16,   64, 256, 1024,
+                                       2048, 4096, 3, 100, 1000, 0,  -1};
     if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
         return in.ConsumeIntegralInRange<int32_t>(INT32_MIN, kLongestBlock);
     }
@@ -44,7 +45,7 @@ int32_t pickLength(FuzzedDataProvider& in) {
 }
 
 class HostCalls {
-public:
+  public:
     explicit HostCalls(FuzzedDataProvider& in) : in_(in) {
         host_.logging = false;
         for (auto& block : blocks_) block.assign(kLongestBlock + 8, 0.0);
@@ -83,8 +84,12 @@ public:
                 break;
             case 2:
             case 3:
-            case 4: process(); break;
-            case 5: setParameter(); break;
+            case 4:
+                process();
+                break;
+            case 5:
+                setParameter();
+                break;
             case 6: {
                 uint8_t result[512];
                 effect_->getParameter(in_.ConsumeIntegralInRange<int32_t>(-2, 7), result);
@@ -95,11 +100,14 @@ public:
                 effect_->saveState();
                 break;
             case 8:
-                host_.setDocument(in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 16)));
+                host_.setDocument(
+                    in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 16)));
                 effect_->loadState();
+                restorePins();
                 break;
             case 9:
-                effect_->onLengthChange(pickLength(in_), in_.ConsumeIntegralInRange<int32_t>(-1, 2));
+                effect_->onLengthChange(pickLength(in_),
+                                        in_.ConsumeIntegralInRange<int32_t>(-1, 2));
                 break;
             case 10:
                 host_.blockLength = pickLength(in_);
@@ -109,7 +117,9 @@ public:
                 host_.setStream(flags, pickLength(in_), in_.ConsumeIntegral<uint8_t>());
                 break;
             }
-            case 12: usePanel(); break;
+            case 12:
+                usePanel();
+                break;
             case 13: {
                 char text[64];
                 PinFormat format{};
@@ -129,7 +139,8 @@ public:
                 ops.reserved19(self, word, word);
                 ops.reserved21(self, word, word, word);
                 ops.reserved22(self, word, word, word);
-                ops.reserved23(self, word, word, word, word, word, word, word, word, word, word, word);
+                ops.reserved23(self, word, word, word, word, word, word, word, word, word, word,
+                               word);
                 ops.reserved24(self, word, word, word, word);
                 effect_->setInputCount(static_cast<int32_t>(word), nullptr);
                 break;
@@ -142,7 +153,7 @@ public:
         effect_.reset();
     }
 
-private:
+  private:
     void process() {
         StreamFormat records[4] = {};
         const bool runFormat = in_.ConsumeBool();
@@ -153,11 +164,13 @@ private:
             records[i].flags = i == 3 ? 0x41 : flags;
             records[i].length = length;
             records[i].secondLength = length;
-            records[i].data = in_.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : blocks_[i].data();
+            records[i].data =
+                in_.ConsumeIntegralInRange<int>(0, 15) == 0 ? nullptr : blocks_[i].data();
         }
         // Input samples: from the input, or what the blocks held before.
         if (in_.ConsumeBool()) {
-            const std::vector<uint8_t> bytes = in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 512));
+            const std::vector<uint8_t> bytes =
+                in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 512));
             if (!bytes.empty()) {
                 std::memcpy(blocks_[0].data(), bytes.data(), bytes.size());
                 std::memcpy(blocks_[1].data(), bytes.data(), bytes.size());
@@ -170,12 +183,22 @@ private:
         outputs[0] = &records[2];
         if (twoOutputs) outputs[1] = &records[3];
         const uint8_t control = in_.ConsumeIntegral<uint8_t>();
-        effect_->process(inputs, outputs.get(), in_.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : &control);
+        effect_->process(inputs, outputs.get(),
+                         in_.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : &control);
+    }
+
+    // This host restores its pins together with a document: the taps pin exists while the
+    // loaded taps output is on (the effect announces no pin count when it loads a state).
+    void restorePins() {
+        uint8_t taps = 0;
+        effect_->getParameter(1, &taps);
+        host_.outputCount = taps != 0 ? 2 : 1;
     }
 
     void setParameter() {
         uint8_t value[512] = {};
-        const std::vector<uint8_t> bytes = in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 64));
+        const std::vector<uint8_t> bytes =
+            in_.ConsumeBytes<uint8_t>(in_.ConsumeIntegralInRange<size_t>(0, 64));
         if (!bytes.empty()) std::memcpy(value, bytes.data(), bytes.size());
         const int32_t index = in_.ConsumeIntegralInRange<int32_t>(-2, 7);
         const bool null = index == 2 && in_.ConsumeBool();
@@ -221,7 +244,10 @@ private:
                 PostMessage(control, WM_KEYDOWN, in_.ConsumeBool() ? VK_RETURN : VK_ESCAPE, 0);
                 break;
             default:
-                SendMessage(panel, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(in_.ConsumeIntegralInRange<int>(1, 2)), BN_CLICKED), 0);
+                SendMessage(panel, WM_COMMAND,
+                            MAKEWPARAM(static_cast<WORD>(in_.ConsumeIntegralInRange<int>(1, 2)),
+                                       BN_CLICKED),
+                            0);
                 break;
         }
         qbui::PumpMessages();

@@ -39,8 +39,8 @@ bool libraryDecimal(const char* text, double* value, bool* overflow, bool* under
 }
 
 double pickBound(FuzzedDataProvider& in) {
-    static const double kBounds[] = {0.0, 0.9999999999, 10.0, 2.0, 999999.0, 1.0, -5.0,
-                                     DBL_MAX, -DBL_MAX, 1e-300};
+    static const double kBounds[] = {0.0, 0.9999999999, 10.0,    2.0,      999999.0,
+                                     1.0, -5.0,         DBL_MAX, -DBL_MAX, 1e-300};
     if (in.ConsumeBool()) return kBounds[in.ConsumeIntegralInRange<size_t>(0, 9)];
     const double value = in.ConsumeFloatingPoint<double>();
     return std::isfinite(value) ? value : 0.0;
@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const numeric_text::DecimalCount decimals =
         numeric_text::countDecimals(text.c_str(), static_cast<int>(text.size()));
     const bool decimalStepping = decimals.hasPoint && allowDecimals;
-    const double stepped = numeric_text::wheelStep(value, delta, decimalStepping, decimals.decimals);
+    const double stepped =
+        numeric_text::wheelStep(value, delta, decimalStepping, decimals.decimals);
     require(!std::isnan(stepped));
     if (std::isfinite(stepped)) require((stepped - value) * delta >= 0.0);
     if (!decimalStepping && delta / 120 == 0) require(stepped == value);

@@ -20,10 +20,12 @@ namespace {
 
 constexpr int kFirstOrder = 6;
 constexpr int kLastOrder = 20;
-constexpr double kMinTime = 0.04;
+constexpr double kMinTime = 0.01;
+// The machine is shared: each figure is the median of several short repetitions.
+constexpr int kRepetitions = 3;
 // Full FFTW_MEASURE planning of all 60 problems takes over a minute; from this order on each
 // planning is capped so that the run stays short.
-constexpr int kFirstCappedOrder = 15;
+constexpr int kFirstCappedOrder = 16;
 constexpr double kFftwPlanSeconds = 0.5;
 
 enum class Variant { FwdInPlace, FwdOutOfPlace, InvInPlace, InvOutOfPlace };
@@ -39,8 +41,12 @@ const char* variantName(Variant v) {
             return "inv_outofplace";
     }
 }
-bool isInverse(Variant v) { return v == Variant::InvInPlace || v == Variant::InvOutOfPlace; }
-bool isInPlace(Variant v) { return v == Variant::FwdInPlace || v == Variant::InvInPlace; }
+bool isInverse(Variant v) {
+    return v == Variant::InvInPlace || v == Variant::InvOutOfPlace;
+}
+bool isInPlace(Variant v) {
+    return v == Variant::FwdInPlace || v == Variant::InvInPlace;
+}
 
 void fillRandom(double* data, size_t count) {
     std::mt19937 generator(17);
@@ -122,12 +128,13 @@ void benchKiss(benchmark::State& state, int order, Variant variant) {
     kiss_fft_free(cfg);
 }
 
-// Keeps the real time per iteration of every run, by name, besides the usual console output.
+// Keeps the median real time per iteration of every benchmark, besides the console output.
 class RecordingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred) {
                 nanoseconds_[run.run_name.function_name] =
                     run.GetAdjustedRealTime() * multiplier(run.time_unit);
             }
@@ -139,7 +146,7 @@ public:
         return it == nanoseconds_.end() ? 0.0 : it->second;
     }
 
-private:
+  private:
     static double multiplier(benchmark::TimeUnit unit) {
         switch (unit) {
             case benchmark::kSecond:
@@ -168,14 +175,20 @@ int main(int argc, char** argv) {
         for (Variant v : variants) {
             benchmark::RegisterBenchmark(name("ours", v, order).c_str(), benchOurs, order, v)
                 ->MinTime(kMinTime)
+                ->Repetitions(kRepetitions)
+                ->DisplayAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(name("fftw", v, order).c_str(), benchFftw, order, v)
                 ->MinTime(kMinTime)
+                ->Repetitions(kRepetitions)
+                ->DisplayAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
         }
         for (Variant v : {Variant::FwdOutOfPlace, Variant::InvOutOfPlace}) {
             benchmark::RegisterBenchmark(name("kiss", v, order).c_str(), benchKiss, order, v)
                 ->MinTime(kMinTime)
+                ->Repetitions(kRepetitions)
+                ->DisplayAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
@@ -184,25 +197,37 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nTimes in microseconds per transform; ratio = ours / FFTW (double precision).\n");
+    std::printf(
+        "\nMedian of %d runs, microseconds per transform; ratio = ours / FFTW (both f64).\n",
+        kRepetitions);
     std::printf("FFTW: FFTW_MEASURE plans, each capped at %.1f s of planning from order %d on.\n",
                 kFftwPlanSeconds, kFirstCappedOrder);
+    std::printf("Ours with the engine's flag FFT_SCALE_INV: our inverse includes the 1/N pass.\n");
     std::printf("KissFFT is the single-precision (float) build, out of place.\n");
-    std::printf("%5s %11s %11s %7s %7s %7s %7s %11s %7s\n", "order", "ours fwdIP", "fftw fwdIP",
-                "r fwdIP", "r fwdOP", "r invIP", "r invOP", "kiss fwd", "ours/ki");
+    std::printf(
+        "r = ours / FFTW per variant (IP in place, OP out of place); k = the slowest of\n"
+        "our four variants over KissFFT's time for the same direction.\n");
+    std::printf("%5s %11s %11s %7s %7s %7s %7s %11s %11s %7s\n", "order", "ours fwdIP",
+                "fftw fwdIP", "r fwdIP", "r fwdOP", "r invIP", "r invOP", "kiss fwd", "kiss inv",
+                "k max");
     std::vector<double> forwardInPlaceRatios;
     for (int order = kFirstOrder; order <= kLastOrder; ++order) {
         double ratios[4] = {};
+        double worstToKiss = 0.0;
+        const double kissFwd = reporter.get(name("kiss", Variant::FwdOutOfPlace, order));
+        const double kissInv = reporter.get(name("kiss", Variant::InvOutOfPlace, order));
         for (size_t i = 0; i < 4; ++i) {
+            const double ours = reporter.get(name("ours", variants[i], order));
             const double fftw = reporter.get(name("fftw", variants[i], order));
-            ratios[i] = fftw > 0.0 ? reporter.get(name("ours", variants[i], order)) / fftw : 0.0;
+            const double kiss = isInverse(variants[i]) ? kissInv : kissFwd;
+            ratios[i] = fftw > 0.0 ? ours / fftw : 0.0;
+            if (kiss > 0.0) worstToKiss = std::max(worstToKiss, ours / kiss);
         }
         forwardInPlaceRatios.push_back(ratios[0]);
-        const double ours = reporter.get(name("ours", Variant::FwdInPlace, order));
-        const double kiss = reporter.get(name("kiss", Variant::FwdOutOfPlace, order));
-        std::printf("%5d %11.3f %11.3f %7.3f %7.3f %7.3f %7.3f %11.3f %7.3f\n", order, ours / 1e3,
+        std::printf("%5d %11.3f %11.3f %7.3f %7.3f %7.3f %7.3f %11.3f %11.3f %7.3f\n", order,
+                    reporter.get(name("ours", Variant::FwdInPlace, order)) / 1e3,
                     reporter.get(name("fftw", Variant::FwdInPlace, order)) / 1e3, ratios[0],
-                    ratios[1], ratios[2], ratios[3], kiss / 1e3, kiss > 0.0 ? ours / kiss : 0.0);
+                    ratios[1], ratios[2], ratios[3], kissFwd / 1e3, kissInv / 1e3, worstToKiss);
     }
     std::vector<double> sorted = forwardInPlaceRatios;
     std::sort(sorted.begin(), sorted.end());

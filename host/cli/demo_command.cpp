@@ -70,7 +70,7 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
     }
     if (wantSpeech && demoHasSoundLibraries()) {
         speech = std::make_unique<SceneRun>();
-        speech->scene = speechScene(options.blockLength, &speech->description);
+        speech->scene = speechScene(options.blockLength, options.voiceFolder, &speech->description);
         if (!runScene(module, options, speech.get(), &error)) return fail(error);
         printSceneTables(out, *speech, options.blockLength, options.mu, options.csv);
     }

@@ -17,6 +17,7 @@ struct DemoOptions {
     bool drawPicture = true;
     double mu = kDemoMu;
     int32_t blockLength = kDemoBlockLength;
+    std::string voiceFolder;  // the speech scene's recordings
 };
 
 // Whether this build has the speech scene, the peer and the picture (they need libsndfile,

@@ -89,7 +89,7 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
         std::fprintf(out,
                      "  %d taps, block %d, mu %.3g; ERLE = 10 log10(target power / error power)\n",
                      blockLength, blockLength, mu);
-        std::fprintf(out, "  second  ERLE module dB%s%s%s\n", peer ? "  ERLE Speex dB" : "",
+        std::fprintf(out, "     second  ERLE module dB%s%s%s\n", peer ? "  ERLE Speex dB" : "",
                      identify ? "  misalignment module dB" : "", identify ? "" : "  talk");
     }
     for (size_t s = 0; s < seconds; ++s) {
@@ -117,7 +117,7 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
             if (!identify) std::fprintf(out, ",%s", talk.c_str());
             std::fprintf(out, "\n");
         } else {
-            std::fprintf(out, "  %6zu  %14s", s + 1, formatDb(moduleErle, false).c_str());
+            std::fprintf(out, "  %9zu  %14s", s + 1, formatDb(moduleErle, false).c_str());
             if (peer) std::fprintf(out, "  %13s", formatDb(peerErle, false).c_str());
             if (identify) std::fprintf(out, "  %22s", formatDb(misalignment, false).c_str());
             if (!identify) std::fprintf(out, "  %s", talk.c_str());
@@ -158,13 +158,13 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
         }
         return;
     }
-    std::fprintf(out, "  %-6s  %14s", "whole", formatDb(moduleAll, false).c_str());
+    std::fprintf(out, "  %-9s  %14s", "whole", formatDb(moduleAll, false).c_str());
     if (peer) std::fprintf(out, "  %13s", formatDb(peerAll, false).c_str());
     if (identify) {
         std::fprintf(out, "  %22s",
                      formatDb(misalignmentDb(run.module.taps, scene.response), false).c_str());
     }
-    std::fprintf(out, "\n  cost per sample: module %.1f ns", run.module.nanosecondsPerSample);
-    if (peer) std::fprintf(out, ", Speex %.1f ns", run.peer->nanosecondsPerSample);
+    std::fprintf(out, "\n  %-9s  %14.1f", "ns/sample", run.module.nanosecondsPerSample);
+    if (peer) std::fprintf(out, "  %13.1f", run.peer->nanosecondsPerSample);
     std::fprintf(out, "\n");
 }

@@ -56,7 +56,8 @@ EchoScene identificationScene(int32_t blockLength) {
     return scene;
 }
 
-EchoScene speechScene(int32_t blockLength, std::string* description) {
+EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
+                      std::string* description) {
     DemoRandom random(7001);
     EchoScene scene;
     scene.name = "speech";
@@ -66,23 +67,22 @@ EchoScene speechScene(int32_t blockLength, std::string* description) {
     std::vector<double> farEnd;
     std::vector<double> nearEnd;
 #if QUENBAR_HOST_HAS_SOUND_FILES
-    const VoiceSamples voices = loadVoiceSamples(kVoiceFolder, kDemoSampleRate);
+    const VoiceSamples voices = loadVoiceSamples(voiceFolder, kDemoSampleRate);
     if (voices.voices.size() >= 2) {
         // The near-end talker is the first voice; the far end plays all of them in turn.
         for (const auto& voice : voices.voices)
             farEnd.insert(farEnd.end(), voice.begin(), voice.end());
         nearEnd = voices.voices.front();
         *description = "far end: " + std::to_string(voices.voices.size()) +
-                       " voice recordings of " + kVoiceFolder +
+                       " voice recordings of " + voiceFolder +
                        " joined end to end; near end: " + voices.names.front();
     }
 #endif
     if (farEnd.empty()) {
         farEnd = syntheticSpeech(random, kDemoSampleRate, 12.0);
         nearEnd = syntheticSpeech(random, kDemoSampleRate, 1.5);
-        *description =
-            "no voice recordings found in /usr/share/sounds/alsa: a synthetic speech-like "
-            "signal stands in for the far and the near end";
+        *description = "no voice recordings found in " + voiceFolder +
+                       ": a synthetic speech-like signal stands in for the far and the near end";
     }
     // Speech at a moderate level, about 20 dB below full scale.
     const double farLevel = rms(farEnd, 0, farEnd.size());

@@ -12,10 +12,13 @@ inline constexpr int kDemoSampleRate = 16000;
 // White noise through a decaying room response with a bulk delay, plus a little noise.
 EchoScene identificationScene(int32_t blockLength);
 
-// Recorded voices joined end to end at the far end, through the same kind of echo path, with
-// one stretch of double talk. `description` says which voices were used, or that a synthetic
-// stand-in replaced them.
-EchoScene speechScene(int32_t blockLength, std::string* description);
+// The voice recordings of `voiceFolder` joined end to end at the far end, through the same kind
+// of echo path, with one stretch of double talk. `description` says which voices were used, or
+// that a synthetic stand-in replaced them.
+EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
+                      std::string* description);
+
+inline constexpr const char* kDefaultVoiceFolder = "/usr/share/sounds/alsa";
 
 // What the identification scene is made of, for the tables.
 std::string identificationDescription(const EchoScene& scene);

@@ -38,6 +38,7 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
     std::vector<double> farEnd(n), mic(n), out(n);
     result->error.assign(total, 0.0);
     result->misalignmentDb.clear();
+    result->misalignmentDb.reserve((total + n - 1) / n);
     std::chrono::steady_clock::duration processing{};
     ProgressMeter progress(scene.name + ": module", static_cast<double>(total));
     driver->start();

@@ -4,6 +4,7 @@
 
 #include "default_module_path.h"
 #include "demo_command.h"
+#include "demo_scenes.h"
 #include "info_command.h"
 #include "module_loader.h"
 #include "sample_types.h"
@@ -79,6 +80,10 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
         demo->add_option("--picture", options.picture, "the PNG the demo draws")
             ->capture_default_str();
         demo->add_flag("--no-picture", noPicture, "draw no picture");
+        options.voiceFolder = kDefaultVoiceFolder;
+        demo->add_option("--voices", options.voiceFolder,
+                         "folder of voice recordings (.wav) for the speech scene")
+            ->capture_default_str();
     }
     demo->add_option("--mu", options.mu, "step size")->capture_default_str();
     demo->add_option("--block", options.blockLength, "block length N = number of taps")
@@ -106,6 +111,11 @@ int main(int argc, char** argv) {
     RunOptions runOptions;
     std::string samples = "play";
     auto* run = addRunCommand(app, runOptions, samples, modulePath);
+#else
+    // Named all the same, so that asking for it explains why it is missing.
+    auto* run =
+        app.add_subcommand("run", "(not in this build: reading sound files needs libsndfile)");
+    run->allow_extras();
 #endif
 
     ValidateCommandOptions validateOptions;
@@ -123,6 +133,12 @@ int main(int argc, char** argv) {
     }
 
     if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
+#if !QUENBAR_HOST_HAS_SOUND_FILES
+    if (run->parsed()) {
+        std::fprintf(stderr, "error: run is not part of this build (it needs libsndfile)\n");
+        return 1;
+    }
+#endif
     std::string error;
     auto module = qbhost::Module::open(modulePath, &error);
     if (!module) {

@@ -192,11 +192,15 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     if (source->info().frames < target->info().frames) {
         std::fprintf(out, "note:    the source is shorter than the target; silence follows it\n");
     }
-    std::fprintf(out, "samples: %s: %s; channel %d\n", type.name, type.mapping, options.channel);
+    std::fprintf(out, "samples: %s, %s (x: a file sample as a float in [-1, 1]); channel %d\n",
+                 type.name, type.mapping, options.channel);
     std::fprintf(out, "filter:  %d taps, mu %.15g, adaptation delay %d block(s)\n",
                  options.blockLength, mu, options.delay);
-    std::fprintf(out, "blocks:  %zu of %d samples (the last one padded with %zu zeros)\n", blocks,
-                 options.blockLength, blocks * n - frames);
+    std::fprintf(out, "blocks:  %zu of %d samples", blocks, options.blockLength);
+    if (blocks * n > frames) {
+        std::fprintf(out, " (the last one padded with %zu zeros)", blocks * n - frames);
+    }
+    std::fprintf(out, "\n");
     std::fprintf(out, "audio:   %.3f s (%zu samples)\n", seconds, frames);
     std::fprintf(out, "ERLE (10 log10 of target power over error power), dB:\n");
     std::fprintf(out, "  second    ERLE\n");

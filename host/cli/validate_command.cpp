@@ -75,5 +75,9 @@ int runValidateCommand(const std::string& programModulePath, const ValidateComma
     }
     validate.panel = panel.get();
     const long failures = qbvalidate::runValidation(*module, validate, out);
+    // The module stays loaded until the program ends, as a host keeps it: unloading the native
+    // module loses the window records its headless backend keeps for the process's life.
+    static const qbhost::Module* const kept = module.release();
+    (void)kept;
     return failures == 0 ? 0 : 1;
 }

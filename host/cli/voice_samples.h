@@ -11,5 +11,3 @@ struct VoiceSamples {
 };
 
 VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate);
-
-inline constexpr const char* kVoiceFolder = "/usr/share/sounds/alsa";

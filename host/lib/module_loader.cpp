@@ -37,7 +37,9 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
     module->getInfoEffect_ =
         reinterpret_cast<GetInfoEffectFn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(2))));
 #else
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after closing, as a module's static state (its window framework's) may
+    // outlive its effects; a leak checker then still sees that state as reachable.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (library == nullptr) {
         if (error) *error = "cannot load " + path + ": " + dlerror();
         return nullptr;

@@ -2,12 +2,12 @@
 // allocation functions itself (the executable's definitions take precedence over the C
 // library's for every shared object, the module included, and operator new goes through
 // malloc); under AddressSanitizer the sanitizer's allocator reports to hooks instead.
-#include "allocation_counter.h"
-
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+
+#include "allocation_counter.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -31,18 +31,27 @@ void countAllocation(size_t bytes) {
            !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
     }
 }
-void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
+void countRelease() {
+    g_releases.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
 #if defined(QB_VALIDATE_ASAN)
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface (declared here: gcc installs no sanitizer headers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace {
 
-void mallocHook(const volatile void*, size_t bytes) { countAllocation(bytes); }
-void freeHook(const volatile void*) { countRelease(); }
+void mallocHook(const volatile void*, size_t bytes) {
+    countAllocation(bytes);
+}
+void freeHook(const volatile void*) {
+    countRelease();
+}
 
 bool installHooks() {
     static const bool installed =
@@ -53,8 +62,12 @@ bool installHooks() {
 }  // namespace
 
 namespace qbvalidate {
-bool watchModuleAllocations(const qbhost::Module&) { return installHooks(); }
-const char* allocationCountingMethod() { return "sanitizer allocator hooks (whole process)"; }
+bool watchModuleAllocations(const qbhost::Module&) {
+    return installHooks();
+}
+const char* allocationCountingMethod() {
+    return "sanitizer allocator hooks (whole process)";
+}
 }  // namespace qbvalidate
 
 #else
@@ -108,7 +121,9 @@ int posix_memalign(void** out, size_t alignment, size_t size) noexcept {
 }  // extern "C"
 
 namespace qbvalidate {
-bool watchModuleAllocations(const qbhost::Module&) { return true; }
+bool watchModuleAllocations(const qbhost::Module&) {
+    return true;
+}
 const char* allocationCountingMethod() {
     return "malloc/calloc/realloc/free/aligned allocation interposed in this program (whole "
            "process; operator new goes through malloc)";
@@ -125,6 +140,8 @@ AllocationTally allocationTally() {
             g_largestBytes.load(std::memory_order_relaxed)};
 }
 
-void resetLargestAllocation() { g_largestBytes.store(0, std::memory_order_relaxed); }
+void resetLargestAllocation() {
+    g_largestBytes.store(0, std::memory_order_relaxed);
+}
 
 }  // namespace qbvalidate

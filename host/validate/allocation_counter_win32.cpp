@@ -22,7 +22,9 @@ void countAllocation(size_t bytes) {
            !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
     }
 }
-void countRelease() { g_releases.fetch_add(1, std::memory_order_relaxed); }
+void countRelease() {
+    g_releases.fetch_add(1, std::memory_order_relaxed);
+}
 
 using MallocFn = void*(__cdecl*)(size_t);
 using CallocFn = void*(__cdecl*)(size_t, size_t);
@@ -118,11 +120,12 @@ int redirectImports(HMODULE module) {
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (directory.VirtualAddress == 0) return 0;
     int redirected = 0;
-    for (auto* descriptor = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+    for (auto* descriptor =
+             reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0; ++descriptor) {
         auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
-        const DWORD namesAt =
-            descriptor->OriginalFirstThunk != 0 ? descriptor->OriginalFirstThunk : descriptor->FirstThunk;
+        const DWORD namesAt = descriptor->OriginalFirstThunk != 0 ? descriptor->OriginalFirstThunk
+                                                                  : descriptor->FirstThunk;
         const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + namesAt);
         for (; names->u1.AddressOfData != 0; ++names, ++entry) {
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
@@ -132,8 +135,8 @@ int redirectImports(HMODULE module) {
             for (const Redirect& redirect : redirects) {
                 if (std::strcmp(name, redirect.name) != 0) continue;
                 DWORD oldProtection = 0;
-                if (!VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function,
-                                    PAGE_READWRITE, &oldProtection)) {
+                if (!VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, PAGE_READWRITE,
+                                    &oldProtection)) {
                     break;
                 }
                 // One original per function: every DLL entry for it leads to the same code.
@@ -174,6 +177,8 @@ AllocationTally allocationTally() {
             g_largestBytes.load(std::memory_order_relaxed)};
 }
 
-void resetLargestAllocation() { g_largestBytes.store(0, std::memory_order_relaxed); }
+void resetLargestAllocation() {
+    g_largestBytes.store(0, std::memory_order_relaxed);
+}
 
 }  // namespace qbvalidate

@@ -53,7 +53,7 @@ int32_t BlockCall::process(const qbhost::EffectClient& effect, int32_t outputCou
 
     // Exactly as many pin pointers as the host has pins.
     const size_t outputs = outputCount >= 2 ? 2 : 1;
-    std::unique_ptr<StreamFormat*[]> inputPins(new StreamFormat*[2]{&records[0], &records[1]});
+    std::unique_ptr<StreamFormat*[]> inputPins(new StreamFormat* [2] { &records[0], &records[1] });
     std::unique_ptr<StreamFormat*[]> outputPins(new StreamFormat*[outputs]);
     outputPins[0] = &records[2];
     if (outputs == 2) outputPins[1] = &records[3];

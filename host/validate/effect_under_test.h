@@ -13,7 +13,7 @@ namespace qbvalidate {
 // One effect with its own host model, set up as a host does before it streams: parameters
 // registered, the host's log off (long runs), the stream format chosen.
 class EffectUnderTest {
-public:
+  public:
     explicit EffectUnderTest(const qbhost::Module& module);
     EffectUnderTest(const EffectUnderTest&) = delete;
     EffectUnderTest& operator=(const EffectUnderTest&) = delete;
@@ -36,7 +36,7 @@ public:
 // pointers as the host has pins, input blocks of exactly the record's length, output blocks
 // with a guard behind them.
 class BlockCall {
-public:
+  public:
     // flags and length of the records; blockLength is how many samples each block holds.
     BlockCall(int32_t flags, int32_t recordLength, int32_t blockLength);
 

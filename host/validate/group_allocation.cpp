@@ -38,8 +38,8 @@ void runAllocationGroup(GroupContext& context) {
                 settings.flags = type.flags;
                 settings.length = length;
                 const double extremes[] = {0.0, 0.999999999, 0.9999999999, 1e-10};
-                settings.mu = random.chance(0.3) ? random.pick(extremes)
-                                                 : random.uniform(0.0, 0.999999999);
+                settings.mu =
+                    random.chance(0.3) ? random.pick(extremes) : random.uniform(0.0, 0.999999999);
                 settings.delay = random.between(0, 10);
                 settings.taps = random.chance(0.5);
                 startRun(effect, settings);
@@ -59,8 +59,8 @@ void runAllocationGroup(GroupContext& context) {
                     processSignal(effect, call, kind, random);
                     context.addBlocks(1);
                     const std::string where = describe(settings) + ", block " +
-                                              std::to_string(block + 1) + " (" +
-                                              signalName(kind) + ")";
+                                              std::to_string(block + 1) + " (" + signalName(kind) +
+                                              ")";
                     checkProcessedOutputs(context, effect, call, where);
                     if (!counting) continue;
                     if (block == 0) {
@@ -81,12 +81,13 @@ void runAllocationGroup(GroupContext& context) {
         }
     }
     if (counting) {
-        context.note("%llu heap operations in first blocks; %llu allocations and %llu releases in "
-                     "%llu later blocks",
-                     static_cast<unsigned long long>(firstBlockAllocations),
-                     static_cast<unsigned long long>(laterAllocations),
-                     static_cast<unsigned long long>(laterReleases),
-                     static_cast<unsigned long long>(laterBlocks));
+        context.note(
+            "%llu heap operations in first blocks; %llu allocations and %llu releases in "
+            "%llu later blocks",
+            static_cast<unsigned long long>(firstBlockAllocations),
+            static_cast<unsigned long long>(laterAllocations),
+            static_cast<unsigned long long>(laterReleases),
+            static_cast<unsigned long long>(laterBlocks));
     }
 }
 

@@ -30,9 +30,9 @@ constexpr int kTapsCheckBox = 6006;
 constexpr int kResetButton = 6005;
 
 double garbageMu(RandomSource& random) {
-    static const double kValues[] = {kNan,  -kNan, kInf,   -kInf, -0.5, -1e300, 1e300,  2.0,
-                                     1.0,   0.0,   -0.0,   1e-320, 0.9999999999, 0.999999999,
-                                     1e-10, 5e-324};
+    static const double kValues[] = {kNan,         -kNan,       kInf,  -kInf, -0.5, -1e300,
+                                     1e300,        2.0,         1.0,   0.0,   -0.0, 1e-320,
+                                     0.9999999999, 0.999999999, 1e-10, 5e-324};
     if (random.chance(0.3)) return random.anyBits();
     if (random.chance(0.3)) return random.uniform(0.0, 1.0);
     return random.pick(kValues);
@@ -48,9 +48,8 @@ StreamFormat garbageFormat(RandomSource& random, int32_t runLength) {
     auto* bytes = reinterpret_cast<uint8_t*>(&format);
     for (size_t i = 0; i < sizeof format; ++i) bytes[i] = static_cast<uint8_t>(random.below(256));
     format.data = nullptr;
-    static const int32_t kFlags[] = {0,    1,    2,    3,     FMT_VECTOR | FMT_INT8,
-                                     0x5,  0x9,  0x21, 0x41,  0x141,
-                                     0x7f, -1,   0x100};
+    static const int32_t kFlags[] = {
+        0, 1, 2, 3, FMT_VECTOR | FMT_INT8, 0x5, 0x9, 0x21, 0x41, 0x141, 0x7f, -1, 0x100};
     static const int32_t kLengths[] = {INT_MIN, -1, 0, 1, 2, 16, 100, 1024, 999999, INT_MAX};
     if (random.chance(0.7)) format.flags = random.pick(kFlags);
     if (random.chance(0.7)) format.length = random.chance(0.5) ? runLength : random.pick(kLengths);
@@ -59,15 +58,32 @@ StreamFormat garbageFormat(RandomSource& random, int32_t runLength) {
 }
 
 const char* garbageText(RandomSource& random, char* buffer, size_t size) {
-    static const char* const kTexts[] = {"",      "abc",   "nan",   "inf",  "-inf",  "1e400",
-                                         "-5",    "0x10",  "1.5e-3", "0.5", "12.345", "   7",
-                                         "5.",    "-0",    "1e-400", "99999999999999999999",
-                                         "0.000000001", "2", "16", "1024", "1000"};
+    static const char* const kTexts[] = {"",
+                                         "abc",
+                                         "nan",
+                                         "inf",
+                                         "-inf",
+                                         "1e400",
+                                         "-5",
+                                         "0x10",
+                                         "1.5e-3",
+                                         "0.5",
+                                         "12.345",
+                                         "   7",
+                                         "5.",
+                                         "-0",
+                                         "1e-400",
+                                         "99999999999999999999",
+                                         "0.000000001",
+                                         "2",
+                                         "16",
+                                         "1024",
+                                         "1000"};
     if (random.chance(0.2)) {
         // A long run of digits with a point somewhere.
-        const size_t length = 1 + random.below(size - 2);
+        const size_t length = 1 + random.index(size - 2);
         for (size_t i = 0; i < length; ++i) buffer[i] = static_cast<char>('0' + random.below(10));
-        if (random.chance(0.5)) buffer[random.below(length)] = '.';
+        if (random.chance(0.5)) buffer[random.index(length)] = '.';
         buffer[length] = '\0';
         return buffer;
     }
@@ -80,24 +96,30 @@ const char* garbageText(RandomSource& random, char* buffer, size_t size) {
 }
 
 class Automation {
-public:
+  public:
     Automation(GroupContext& context, EffectUnderTest& effect, const RunSettings& settings)
         : context_(context), random_(context.random()), effect_(effect), settings_(settings) {}
 
     // One random action between blocks; returns what it did, for failure messages.
     std::string act() {
         switch (random_.below(context_.options().panel != nullptr ? 8 : 6)) {
-            case 0: return setMu();
-            case 1: return setTaps();
-            case 2: return setPinType();
-            case 3: return setDelay();
+            case 0:
+                return setMu();
+            case 1:
+                return setTaps();
+            case 2:
+                return setPinType();
+            case 3:
+                return setDelay();
             case 4: {
                 const uint8_t any = static_cast<uint8_t>(random_.below(256));
                 effect_->setParameter(5, &any);
                 return "SetParameter(5, reset)";
             }
-            case 5: return readParameters();
-            default: return usePanel();
+            case 5:
+                return readParameters();
+            default:
+                return usePanel();
         }
     }
 
@@ -115,7 +137,7 @@ public:
                        taps, effect_.host.outputCount);
     }
 
-private:
+  private:
     std::string setMu() {
         const double value = garbageMu(random_);
         effect_->setMu(value);
@@ -198,9 +220,9 @@ private:
             }
             case 4:
                 panel.clickCheckBox(window, kTapsCheckBox);
-                context_.check(panel.checked(window, kTapsCheckBox) ==
-                                   (effect_.host.outputCount >= 2),
-                               "the taps check box and the host's output pins disagree");
+                context_.check(
+                    panel.checked(window, kTapsCheckBox) == (effect_.host.outputCount >= 2),
+                    "the taps check box and the host's output pins disagree");
                 return "taps check box";
             case 5:
                 panel.clickButton(window, kResetButton);

@@ -10,9 +10,9 @@ namespace qbvalidate {
 
 namespace {
 
-constexpr int32_t kLengths[] = {1,    2,    3,    4,    5,     7,     8,     16,    31,   64,
-                                100,  128,  255,  256,  500,   512,   1000,  1024,  2047, 2048,
-                                4096, 8192, 10000, 16384, 32768, 65535, 65536};
+constexpr int32_t kLengths[] = {1,    2,    3,    4,    5,     7,     8,     16,    31,
+                                64,   100,  128,  255,  256,   500,   512,   1000,  1024,
+                                2047, 2048, 4096, 8192, 10000, 16384, 32768, 65535, 65536};
 
 void runOne(GroupContext& context, const RunSettings& settings, uint64_t samplesPerRun) {
     RandomSource& random = context.random();
@@ -26,8 +26,8 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
         std::clamp<uint64_t>(samplesPerRun / static_cast<uint64_t>(settings.length), 5, 40);
     BlockCall call(settings.flags, settings.length, settings.length);
     for (uint64_t block = 0; block < blocks; ++block) {
-        const SignalKind kind = block == 0 ? static_cast<SignalKind>(random.below(4))
-                                           : kSignalKinds[block % 4];
+        const SignalKind kind =
+            block == 0 ? static_cast<SignalKind>(random.below(4)) : kSignalKinds[block % 4];
         processSignal(effect, call, kind, random);
         context.addBlocks(1);
         const std::string where = describe(settings) + ", block " + std::to_string(block + 1) +

@@ -8,6 +8,13 @@
 #include "random_source.h"
 #include "validate_options.h"
 
+// The C library's formatting (on mingw its own, which knows %zu and %llu).
+#if defined(__MINGW32__)
+#define QB_VALIDATE_PRINTF(fmt, first) __attribute__((format(gnu_printf, fmt, first)))
+#else
+#define QB_VALIDATE_PRINTF(fmt, first) __attribute__((format(printf, fmt, first)))
+#endif
+
 namespace qbvalidate {
 
 // What one group did and found.
@@ -25,7 +32,7 @@ struct GroupResult {
 // Handed to every group: the module, the options, the group's own random source, and the
 // counters and failure list of its result.
 class GroupContext {
-public:
+  public:
     GroupContext(const qbhost::Module& module, const ValidateOptions& options, GroupResult& result);
 
     const qbhost::Module& module() const { return module_; }
@@ -38,13 +45,13 @@ public:
     void addCase() { ++result_.cases; }
     void addBlocks(uint64_t count) { result_.blocks += count; }
     // Records a failure; the report keeps the first few of each group.
-    void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void fail(const char* format, ...) QB_VALIDATE_PRINTF(2, 3);
     // True when condition holds; records the failure otherwise.
-    bool check(bool condition, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool check(bool condition, const char* format, ...) QB_VALIDATE_PRINTF(3, 4);
+    void note(const char* format, ...) QB_VALIDATE_PRINTF(2, 3);
     uint64_t failureCount() const { return result_.failureCount; }
 
-private:
+  private:
     const qbhost::Module& module_;
     const ValidateOptions& options_;
     GroupResult& result_;

@@ -13,6 +13,9 @@ namespace qbvalidate {
 
 namespace {
 
+constexpr int kWarmUpBlocks = 4;
+constexpr int kDelayLeft = 4;
+
 struct Injection {
     const char* name;
     double value;
@@ -28,8 +31,7 @@ const Injection kInjections[] = {
 
 // Blocks after the injected one until the error output is finite again and stays so for the
 // rest of the window; -1 when that does not happen within the window.
-int blocksUntilFinite(GroupContext& context, EffectUnderTest& effect, BlockCall& call,
-                      int window) {
+int blocksUntilFinite(GroupContext& context, EffectUnderTest& effect, BlockCall& call, int window) {
     RandomSource& random = context.random();
     int firstFinite = -1;
     for (int block = 1; block <= window; ++block) {
@@ -60,8 +62,9 @@ void runNonFiniteGroup(GroupContext& context) {
     for (const Injection& injection : kInjections) {
         for (int32_t flags : types) {
             for (int32_t length : lengths) {
-                // Adapting from the first block, and with the adaptation delay still running.
-                for (int32_t delay : {0, 1 << 20}) {
+                // Adapting from the first block, and with the adaptation delay still running
+                // when the sample comes (it ends kDelayLeft blocks later).
+                for (int32_t delay : {0, kWarmUpBlocks + kDelayLeft}) {
                     context.addCase();
                     EffectUnderTest effect(context.module());
                     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
@@ -73,7 +76,7 @@ void runNonFiniteGroup(GroupContext& context) {
                     settings.taps = true;
                     startRun(effect, settings);
                     BlockCall call(flags, length, length);
-                    for (int block = 0; block < 4; ++block) {
+                    for (int block = 0; block < kWarmUpBlocks; ++block) {
                         processSignal(effect, call, SignalKind::Noise, random);
                     }
                     fillSignal(call.source, SignalKind::Noise, random);
@@ -89,10 +92,12 @@ void runNonFiniteGroup(GroupContext& context) {
                     const uint8_t reset = 1;
                     effect->setParameter(5, &reset);
                     const int afterReset = blocksUntilFinite(context, effect, call, 4);
-                    const std::string where = std::string(injection.name) + ", " + describe(settings);
+                    const std::string where =
+                        std::string(injection.name) + ", " + describe(settings);
                     const std::string outcome =
                         std::string(injection.name) +
-                        (delay == 0 ? " while adapting: " : " while the delay runs: ") +
+                        (delay == 0 ? " while adapting: "
+                                    : " while the delay runs (adapting again 4 blocks later): ") +
                         figure(recovery, window) + " without a reset; after a reset " +
                         figure(afterReset, 4);
                     ++outcomes[outcome];
@@ -105,7 +110,8 @@ void runNonFiniteGroup(GroupContext& context) {
         }
     }
     for (const auto& [outcome, runs] : outcomes) {
-        context.note("%s (%d runs: play buffer, f64, f32; N 64 and 1024)", outcome.c_str(), runs);
+        context.note("%s (%d of 6 runs: play buffer, f64, f32; N 64 and 1024)", outcome.c_str(),
+                     runs);
     }
 }
 

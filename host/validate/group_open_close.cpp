@@ -33,7 +33,8 @@ void checkInfo(GroupContext& context) {
     context.check(std::memcmp(name, expected, sizeof expected) == 0,
                   "GetInfoEffect: the name is not \"Quenbar\" and five zero bytes");
     bool beyond = true;
-    for (size_t i = 12; i < sizeof name; ++i) beyond = beyond && static_cast<uint8_t>(name[i]) == 0xAB;
+    for (size_t i = 12; i < sizeof name; ++i)
+        beyond = beyond && static_cast<uint8_t>(name[i]) == 0xAB;
     context.check(beyond, "GetInfoEffect wrote more than 12 name bytes");
     context.check(kind == 95, "GetInfoEffect: kind %d, expected 95", kind);
     context.check(info.inputCount == 2 && info.outputCount == 1 && info.infoFlag == 1,
@@ -73,8 +74,8 @@ void churn(GroupContext& context) {
     const uint64_t total = context.scaled(160);
     uint64_t created = 0;
     while (created < total || !alive.empty()) {
-        const bool create = created < total && (alive.empty() || (alive.size() < kMaxAlive &&
-                                                                  random.chance(0.6)));
+        const bool create =
+            created < total && (alive.empty() || (alive.size() < kMaxAlive && random.chance(0.6)));
         if (create) {
             ++created;
             context.addCase();
@@ -97,13 +98,13 @@ void churn(GroupContext& context) {
             }
             alive.push_back(std::move(live));
         } else {
-            const size_t index = random.below(alive.size());
+            const size_t index = random.index(alive.size());
             checkUnchanged(context, alive[index]);
             alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(index));
         }
         // Use one of the live effects: a short run, which must leave the others alone.
         if (!alive.empty() && random.chance(0.3)) {
-            LiveEffect& used = alive[random.below(alive.size())];
+            LiveEffect& used = alive[random.index(alive.size())];
             EffectUnderTest& effect = *used.effect;
             effect->start();
             BlockCall call(FMT_PLAY_BUFFER, 64, 64);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "allocation_counter.h"
-
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -29,16 +28,26 @@ enum class Twist {
 
 const char* twistName(Twist twist) {
     switch (twist) {
-        case Twist::SkipByControl: return "control byte with bit 0 clear";
-        case Twist::NullControl: return "no control byte";
-        case Twist::ControlAllBits: return "control byte 0xff";
-        case Twist::NoSource: return "no source block";
-        case Twist::NoTarget: return "no target block";
-        case Twist::NoError: return "no error block";
-        case Twist::NoTapsBlock: return "no taps block";
-        case Twist::LengthNotice: return "OnLengthChange during the run";
-        case Twist::OtherRecordLength: return "a record length other than the run's";
-        case Twist::OtherHostBlockLength: return "a block length (request 11) other than the run's";
+        case Twist::SkipByControl:
+            return "control byte with bit 0 clear";
+        case Twist::NullControl:
+            return "no control byte";
+        case Twist::ControlAllBits:
+            return "control byte 0xff";
+        case Twist::NoSource:
+            return "no source block";
+        case Twist::NoTarget:
+            return "no target block";
+        case Twist::NoError:
+            return "no error block";
+        case Twist::NoTapsBlock:
+            return "no taps block";
+        case Twist::LengthNotice:
+            return "OnLengthChange during the run";
+        case Twist::OtherRecordLength:
+            return "a record length other than the run's";
+        case Twist::OtherHostBlockLength:
+            return "a block length (request 11) other than the run's";
     }
     return "?";
 }
@@ -68,7 +77,8 @@ void outsideRuns(GroupContext& context) {
         context.addBlocks(1);
         context.check(call.error.guardIntact() && call.taps.guardIntact(),
                       "Process before Start (%s) wrote behind an output block", type.name);
-        if (!call.error.intact()) context.note("Process before Start (%s) wrote the error block", type.name);
+        if (!call.error.intact())
+            context.note("Process before Start (%s) wrote the error block", type.name);
         effect->start();
         effect->stop();
         effect->stop();
@@ -82,8 +92,7 @@ void outsideRuns(GroupContext& context) {
 // Block lengths that name no usable run: Start must not size arrays by them. A length whose
 // doubling leaves the 32-bit range below is the one that wraps to a large positive count.
 void unusableLengths(GroupContext& context) {
-    const int32_t lengths[] = {0, -1, -1000, -2131294976, INT32_MIN, INT32_MIN / 2 - 1,
-                               INT32_MAX};
+    const int32_t lengths[] = {0, -1, -1000, -2131294976, INT32_MIN, INT32_MIN / 2 - 1, INT32_MAX};
     for (const int32_t flags : {FMT_PLAY_BUFFER, FMT_VECTOR | FMT_DOUBLE64}) {
         for (int32_t length : lengths) {
             context.addCase();
@@ -126,7 +135,8 @@ void startStopCycles(GroupContext& context) {
         for (int block = 0; block < blocks; ++block) {
             processSignal(effect, call, static_cast<SignalKind>(random.below(4)), random);
             context.addBlocks(1);
-            const std::string where = "cycle " + std::to_string(cycle + 1) + ", " + describe(settings);
+            const std::string where =
+                "cycle " + std::to_string(cycle + 1) + ", " + describe(settings);
             checkProcessedOutputs(context, effect, call, where);
             if (block == 0) {
                 context.check(errorEqualsTarget(call),
@@ -224,7 +234,8 @@ void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings)
         case Twist::OtherRecordLength:
         case Twist::OtherHostBlockLength: {
             int32_t other = n;
-            while (other == n) other = random.chance(0.5) ? (1 << random.between(0, 11)) : random.between(1, 3000);
+            while (other == n)
+                other = random.chance(0.5) ? (1 << random.between(0, 11)) : random.between(1, 3000);
             const bool viaHost = twist == Twist::OtherHostBlockLength;
             BlockCall odd(settings.flags, viaHost ? n : other, other);
             fillInputs(odd, seed);
@@ -242,7 +253,8 @@ void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings)
     (void)referenceSkips;
     context.addBlocks(1);
     const bool after = both(3);
-    context.check(before, "%s: the effect and its reference differ before the twist", where.c_str());
+    context.check(before, "%s: the effect and its reference differ before the twist",
+                  where.c_str());
     if (mustMatch) {
         context.check(after, "%s: the following blocks differ from those of an effect that %s",
                       where.c_str(),
@@ -278,7 +290,8 @@ void resets(GroupContext& context) {
         processSignal(effect, call, SignalKind::Noise, random);
         context.check(errorEqualsTarget(call), "%s: a reset requested while idle reached the run",
                       where.c_str());
-        for (int block = 0; block < 4; ++block) processSignal(effect, call, SignalKind::Noise, random);
+        for (int block = 0; block < 4; ++block)
+            processSignal(effect, call, SignalKind::Noise, random);
         effect->setParameter(5, &ignored);
         processSignal(effect, call, SignalKind::Noise, random);
         context.check(errorIsZero(call) && tapsAreZero(call),
@@ -304,10 +317,11 @@ void runRunProtocolGroup(GroupContext& context) {
     outsideRuns(context);
     unusableLengths(context);
     startStopCycles(context);
-    const Twist twists[] = {Twist::SkipByControl, Twist::NullControl,      Twist::ControlAllBits,
-                            Twist::NoSource,      Twist::NoTarget,         Twist::NoError,
-                            Twist::NoTapsBlock,   Twist::LengthNotice,     Twist::OtherRecordLength,
-                            Twist::OtherHostBlockLength};
+    const Twist twists[] = {Twist::SkipByControl,     Twist::NullControl,
+                            Twist::ControlAllBits,    Twist::NoSource,
+                            Twist::NoTarget,          Twist::NoError,
+                            Twist::NoTapsBlock,       Twist::LengthNotice,
+                            Twist::OtherRecordLength, Twist::OtherHostBlockLength};
     RandomSource& random = context.random();
     const uint64_t rounds = context.scaled(3);
     for (uint64_t round = 0; round < rounds; ++round) {

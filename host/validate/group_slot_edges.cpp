@@ -2,8 +2,10 @@
 // pointers where a slot takes a pointer and the contract allows one, the reserved slots.
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "contract_probe.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -45,11 +47,10 @@ void checkPinNames(GroupContext& context, EffectUnderTest& effect) {
             const bool known = (direction == 0 || direction == 1) && (index == 0 || index == 1);
             if (known) {
                 const char* name = kNames[direction][index];
-                context.check(std::strcmp(text, name) == 0 &&
-                                  untouched(text + std::strlen(name) + 1,
-                                            sizeof text - std::strlen(name) - 1),
-                              "GetPinName(%d, %d) does not write \"%s\" alone", index, direction,
-                              name);
+                context.check(
+                    std::strcmp(text, name) == 0 && untouched(text + std::strlen(name) + 1,
+                                                              sizeof text - std::strlen(name) - 1),
+                    "GetPinName(%d, %d) does not write \"%s\" alone", index, direction, name);
             } else {
                 context.check(untouched(text, sizeof text),
                               "GetPinName(%d, %d) wrote for a pin that does not exist", index,
@@ -73,10 +74,12 @@ void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
             const int32_t result = effect->getPinFormat(index, direction, &format);
             if (direction == 0 || direction == 1) {
                 const bool vectorOfDoubles = direction == 1 && index != 0;
-                const int32_t flags = vectorOfDoubles ? (FMT_VECTOR | FMT_DOUBLE64) : FMT_PLAY_BUFFER;
+                const int32_t flags =
+                    vectorOfDoubles ? (FMT_VECTOR | FMT_DOUBLE64) : FMT_PLAY_BUFFER;
                 context.check(result == (direction == 0 ? 0 : 1),
                               "GetPinFormat(%d, %d) returned %d", index, direction, result);
-                context.check(format.flags == flags && format.streamFlag == (vectorOfDoubles ? 0 : 1) &&
+                context.check(format.flags == flags &&
+                                  format.streamFlag == (vectorOfDoubles ? 0 : 1) &&
                                   format.length == n && format.secondLength == n,
                               "GetPinFormat(%d, %d) with block length %d: flags 0x%x, stream "
                               "flag %d, lengths %d/%d",
@@ -84,7 +87,8 @@ void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
                               format.secondLength);
                 context.check(untouched(&format.data, sizeof format.data) &&
                                   untouched(format.unused20, sizeof format.unused20),
-                              "GetPinFormat(%d, %d) wrote fields it leaves alone", index, direction);
+                              "GetPinFormat(%d, %d) wrote fields it leaves alone", index,
+                              direction);
             } else {
                 context.check(result == -1, "GetPinFormat(%d, %d) returned %d, expected -1", index,
                               direction, result);
@@ -107,14 +111,17 @@ void checkPinCounts(GroupContext& context, EffectUnderTest& effect) {
         context.check(effect->getInputCount() == inputs, "GetInputCount does not give the host's");
         PinFormat garbage;
         std::memset(&garbage, static_cast<int>(random.below(256)), sizeof garbage);
-        const int32_t asked = random.chance(0.5) ? random.between(INT_MIN, INT_MAX) : random.between(-2, 4);
-        const int32_t result = effect->setInputCount(asked, random.chance(0.5) ? &garbage : nullptr);
+        const int32_t asked =
+            random.chance(0.5) ? random.between(INT_MIN, INT_MAX) : random.between(-2, 4);
+        const int32_t result =
+            effect->setInputCount(asked, random.chance(0.5) ? &garbage : nullptr);
         context.check(result == inputs && effect.host.inputCount == inputs,
                       "SetInputCount(%d) returned %d and left %d input pins (host has %d)", asked,
                       result, effect.host.inputCount, inputs);
         const int32_t outputs = random.between(0, 3);
         effect.host.outputCount = outputs;
-        context.check(effect->getOutputCount() == outputs, "GetOutputCount does not give the host's");
+        context.check(effect->getOutputCount() == outputs,
+                      "GetOutputCount does not give the host's");
     }
     context.addCase();
     context.check(effect->setOutputCount(1, nullptr) == 1 && effect.host.outputCount == 1,
@@ -150,8 +157,8 @@ void checkParameterIndices(GroupContext& context, EffectUnderTest& effect) {
     for (int32_t index = 0; index <= 4; ++index) {
         context.addCase();
         std::memset(buffer, kPattern, sizeof buffer);
-        context.check(effect->getParameter(index, buffer) == 0, "GetParameter(%d) does not return 0",
-                      index);
+        context.check(effect->getParameter(index, buffer) == 0,
+                      "GetParameter(%d) does not return 0", index);
     }
 }
 
@@ -163,10 +170,13 @@ void checkRegistration(GroupContext& context, EffectUnderTest& effect) {
         int32_t valueSize;
         bool enabled;
     };
-    static const Expected kTable[] = {{"Reset", 5, 9, 1, true},           {"Delay Adapt.", 4, 4, 4, true},
-                                      {"Taps Output", 1, 9, 1, true},     {"Length Filetr", 3, 8, 512, false},
-                                      {"MU Value", 0, 7, 8, true},
-                                      {"Pin Type", 2, 10, static_cast<int32_t>(sizeof(StreamFormat)), true}};
+    static const Expected kTable[] = {
+        {"Reset", 5, 9, 1, true},
+        {"Delay Adapt.", 4, 4, 4, true},
+        {"Taps Output", 1, 9, 1, true},
+        {"Length Filetr", 3, 8, 512, false},
+        {"MU Value", 0, 7, 8, true},
+        {"Pin Type", 2, 10, static_cast<int32_t>(sizeof(StreamFormat)), true}};
     for (int round = 0; round < 2; ++round) {
         context.addCase();
         effect.host.parameters.clear();
@@ -258,6 +268,78 @@ void checkEmptyLoad(GroupContext& context, EffectUnderTest& effect) {
                   "LoadState from a document that delivers nothing changed the saved state");
 }
 
+// Calls outside the contract (null where a buffer or record is required) are not failures:
+// each runs in a child process and the report says which ones the effect survives.
+void probeContractViolations(GroupContext& context) {
+    struct Probe {
+        const char* name;
+        std::function<void(EffectUnderTest&, BlockCall&)> call;
+    };
+    const uint8_t process = 1;
+    const Probe probes[] = {
+        {"Process(null inputs)",
+         [&](EffectUnderTest& e, BlockCall&) { e->process(nullptr, nullptr, &process); }},
+        {"Process(null input record)",
+         [&](EffectUnderTest& e, BlockCall&) {
+             StreamFormat* inputs[2] = {nullptr, nullptr};
+             e->process(inputs, nullptr, &process);
+         }},
+        {"Process(null outputs)",
+         [&](EffectUnderTest& e, BlockCall& call) {
+             StreamFormat records[2] = {};
+             for (StreamFormat& record : records) {
+                 record.flags = FMT_PLAY_BUFFER;
+                 record.length = 16;
+             }
+             records[0].data = call.source.data();
+             records[1].data = call.target.data();
+             StreamFormat* inputs[2] = {&records[0], &records[1]};
+             e->process(inputs, nullptr, &process);
+         }},
+        {"SetParameter(0, null)",
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(0, nullptr); }},
+        {"SetParameter(1, null)",
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(1, nullptr); }},
+        {"SetParameter(4, null)",
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(4, nullptr); }},
+        {"GetParameter(0..4, null)",
+         [](EffectUnderTest& e, BlockCall&) {
+             for (int32_t index = 0; index <= 4; ++index) e->getParameter(index, nullptr);
+         }},
+        {"GetName(null)", [](EffectUnderTest& e, BlockCall&) { e->getName(nullptr); }},
+        {"GetPinName(0, 0, null)",
+         [](EffectUnderTest& e, BlockCall&) { e->getPinName(0, 0, nullptr); }},
+        {"GetPinFormat(0, 0, null)",
+         [](EffectUnderTest& e, BlockCall&) { e->getPinFormat(0, 0, nullptr); }},
+    };
+    std::string survived;
+    std::string crashed;
+    bool probed = false;
+    for (const Probe& probe : probes) {
+        context.addCase();
+        const ProbeOutcome outcome = probeInChild([&] {
+            EffectUnderTest effect(context.module());
+            effect.setStream(FMT_PLAY_BUFFER, 16);
+            effect->start();
+            BlockCall call(FMT_PLAY_BUFFER, 16, 16);
+            probe.call(effect, call);
+            effect->stop();
+        });
+        if (outcome == ProbeOutcome::NotProbed) continue;
+        probed = true;
+        std::string& list = outcome == ProbeOutcome::Survived ? survived : crashed;
+        list += list.empty() ? "" : ", ";
+        list += probe.name;
+    }
+    if (!probed) {
+        context.note("calls outside the contract (null buffers and records) not probed here");
+        return;
+    }
+    context.note("outside the contract, survives: %s",
+                 survived.empty() ? "none" : survived.c_str());
+    context.note("outside the contract, crashes: %s", crashed.empty() ? "none" : crashed.c_str());
+}
+
 }  // namespace
 
 void runSlotEdgesGroup(GroupContext& context) {
@@ -273,6 +355,7 @@ void runSlotEdgesGroup(GroupContext& context) {
     checkLengthNotices(context, effect);
     checkPanelWindow(context, effect);
     checkEmptyLoad(context, effect);
+    probeContractViolations(context);
 }
 
 }  // namespace qbvalidate

@@ -72,6 +72,8 @@ bool PanelAccess::enabled(HWND panel, int id) const {
     return control != nullptr && IsWindowEnabled(control) != FALSE;
 }
 
-bool PanelAccess::exists(HWND panel) const { return panel != nullptr && IsWindow(panel) != FALSE; }
+bool PanelAccess::exists(HWND panel) const {
+    return panel != nullptr && IsWindow(panel) != FALSE;
+}
 
 }  // namespace qbvalidate

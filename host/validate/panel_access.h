@@ -12,7 +12,7 @@ namespace qbvalidate {
 // real windows; in the native build they are the headless windows of a module linked into this
 // program.
 class PanelAccess {
-public:
+  public:
     explicit PanelAccess(std::string description) : description_(std::move(description)) {}
     const char* description() const { return description_.c_str(); }
 
@@ -32,7 +32,7 @@ public:
     bool enabled(HWND panel, int id) const;
     bool exists(HWND panel) const;
 
-private:
+  private:
     // Delivers the messages posted so far (the host's message loop).
     static void pump();
     std::string description_;

@@ -4,6 +4,8 @@
 
 namespace qbvalidate {
 
-void PanelAccess::pump() { qbui::PumpMessages(); }
+void PanelAccess::pump() {
+    qbui::PumpMessages();
+}
 
 }  // namespace qbvalidate

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -8,7 +9,7 @@ namespace qbvalidate {
 // A small deterministic generator (splitmix64): the same seed gives the same sequence on every
 // platform and standard library, which the standard distributions do not promise.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint64_t seed) : state_(seed) {}
 
     uint64_t next() {
@@ -19,9 +20,11 @@ public:
     }
     // Uniform in [0, n); 0 for n == 0.
     uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
+    // An index into a container of n elements.
+    size_t index(size_t n) { return static_cast<size_t>(below(n)); }
     int32_t between(int32_t lo, int32_t hi) {
-        return static_cast<int32_t>(lo + static_cast<int64_t>(
-                                             below(static_cast<uint64_t>(int64_t{hi} - lo + 1))));
+        return static_cast<int32_t>(
+            lo + static_cast<int64_t>(below(static_cast<uint64_t>(int64_t{hi} - lo + 1))));
     }
     // Uniform in [0, 1).
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
@@ -41,9 +44,11 @@ public:
     }
 
     // A generator for a part of the work, independent of how much the others drew.
-    RandomSource fork(uint64_t salt) const { return RandomSource(state_ ^ (salt * 0xd1b54a32d192ed03ull)); }
+    RandomSource fork(uint64_t salt) const {
+        return RandomSource(state_ ^ (salt * 0xd1b54a32d192ed03ull));
+    }
 
-private:
+  private:
     uint64_t state_;
 };
 

@@ -17,7 +17,9 @@ std::string describe(const RunSettings& settings) {
     return text;
 }
 
-bool isPowerOfTwo(int64_t n) { return n >= 1 && (n & (n - 1)) == 0; }
+bool isPowerOfTwo(int64_t n) {
+    return n >= 1 && (n & (n - 1)) == 0;
+}
 
 void startRun(EffectUnderTest& effect, const RunSettings& settings) {
     effect.prepareRun(settings.flags, settings.length, settings.mu, settings.delay, settings.taps);
@@ -37,7 +39,8 @@ void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
                            const BlockCall& call, const std::string& where) {
     context.check(call.error.guardIntact(), "%s: Process wrote behind the error block",
                   where.c_str());
-    context.check(call.taps.guardIntact(), "%s: Process wrote behind the taps block", where.c_str());
+    context.check(call.taps.guardIntact(), "%s: Process wrote behind the taps block",
+                  where.c_str());
     if (isFloatingType(call.recordFlags)) {
         context.check(call.error.allFinite(), "%s: non-finite error output for finite input",
                       where.c_str());

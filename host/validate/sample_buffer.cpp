@@ -8,7 +8,7 @@
 namespace qbvalidate {
 
 const SampleType kSampleTypes[kSampleTypeCount] = {
-    {FMT_PLAY_BUFFER, "play buffer f64"},  {FMT_VECTOR | FMT_INT8, "vector int8"},
+    {FMT_PLAY_BUFFER, "play buffer f64"},     {FMT_VECTOR | FMT_INT8, "vector int8"},
     {FMT_VECTOR | FMT_INT16, "vector int16"}, {FMT_VECTOR | FMT_INT32, "vector int32"},
     {FMT_VECTOR | FMT_FLOAT32, "vector f32"}, {FMT_VECTOR | FMT_DOUBLE64, "vector f64"},
 };
@@ -29,21 +29,31 @@ bool isFloatingType(int32_t flags) {
 
 double fullScale(int32_t flags) {
     switch (sampleBits(flags)) {
-        case FMT_INT8: return 127.0;
-        case FMT_INT16: return 32767.0;
-        case FMT_INT32: return 2147483647.0;
-        default: return 1.0;
+        case FMT_INT8:
+            return 127.0;
+        case FMT_INT16:
+            return 32767.0;
+        case FMT_INT32:
+            return 2147483647.0;
+        default:
+            return 1.0;
     }
 }
 
 size_t bytesPerSample(int32_t flags) {
     switch (sampleBits(flags)) {
-        case FMT_INT8: return 1;
-        case FMT_INT16: return 2;
-        case FMT_INT32: return 4;
-        case FMT_FLOAT32: return 4;
-        case FMT_DOUBLE64: return 8;
-        default: return 8;
+        case FMT_INT8:
+            return 1;
+        case FMT_INT16:
+            return 2;
+        case FMT_INT32:
+            return 4;
+        case FMT_FLOAT32:
+            return 4;
+        case FMT_DOUBLE64:
+            return 8;
+        default:
+            return 8;
     }
 }
 
@@ -122,7 +132,9 @@ bool SampleBuffer::allFinite() const {
     return true;
 }
 
-void SampleBuffer::fillPattern(uint8_t pattern) { std::memset(bytes_.get(), pattern, totalBytes_); }
+void SampleBuffer::fillPattern(uint8_t pattern) {
+    std::memset(bytes_.get(), pattern, totalBytes_);
+}
 
 bool SampleBuffer::intact(uint8_t pattern) const {
     for (size_t i = 0; i < totalBytes_; ++i) {

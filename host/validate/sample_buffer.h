@@ -23,7 +23,7 @@ size_t bytesPerSample(int32_t flags);
 // optional guard behind them, so that the sanitizers see any access beyond the guard and the
 // guard shows writes into it.
 class SampleBuffer {
-public:
+  public:
     SampleBuffer(int32_t flags, int32_t count, size_t guardBytes = 0);
 
     void* data() { return bytes_.get(); }
@@ -40,7 +40,7 @@ public:
     bool intact(uint8_t pattern = 0xA5) const;
     bool guardIntact(uint8_t pattern = 0xA5) const;
 
-private:
+  private:
     int32_t flags_;
     int32_t count_;
     size_t sampleBytes_;

@@ -9,10 +9,14 @@ namespace qbvalidate {
 
 const char* signalName(SignalKind kind) {
     switch (kind) {
-        case SignalKind::Noise: return "noise";
-        case SignalKind::Silence: return "silence";
-        case SignalKind::FullScale: return "full scale";
-        case SignalKind::Denormal: return "denormal";
+        case SignalKind::Noise:
+            return "noise";
+        case SignalKind::Silence:
+            return "silence";
+        case SignalKind::FullScale:
+            return "full scale";
+        case SignalKind::Denormal:
+            return "denormal";
     }
     return "?";
 }

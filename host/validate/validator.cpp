@@ -20,10 +20,10 @@ struct Group {
 };
 
 const Group kGroups[] = {
-    {"open-close", &runOpenCloseGroup},     {"slot-edges", &runSlotEdgesGroup},
-    {"block-grid", &runBlockGridGroup},     {"run-protocol", &runRunProtocolGroup},
-    {"automation", &runAutomationGroup},    {"saved-state", &runSavedStateGroup},
-    {"non-finite", &runNonFiniteGroup},     {"allocation", &runAllocationGroup},
+    {"open-close", &runOpenCloseGroup},  {"slot-edges", &runSlotEdgesGroup},
+    {"block-grid", &runBlockGridGroup},  {"run-protocol", &runRunProtocolGroup},
+    {"automation", &runAutomationGroup}, {"saved-state", &runSavedStateGroup},
+    {"non-finite", &runNonFiniteGroup},  {"allocation", &runAllocationGroup},
 };
 
 // Each group's seed depends only on the run's seed and the group's name, so one group can be
@@ -47,7 +47,8 @@ std::vector<std::string> groupNames() {
 long runValidation(const qbhost::Module& module, const ValidateOptions& options, std::FILE* out) {
     std::vector<const Group*> selected;
     for (const Group& group : kGroups) {
-        if (options.onlyGroup.empty() || options.onlyGroup == group.name) selected.push_back(&group);
+        if (options.onlyGroup.empty() || options.onlyGroup == group.name)
+            selected.push_back(&group);
     }
     if (selected.empty()) return -1;
 
@@ -78,13 +79,15 @@ long runValidation(const qbhost::Module& module, const ValidateOptions& options,
                      static_cast<unsigned long long>(result.blocks), result.seconds,
                      static_cast<unsigned long long>(result.seed),
                      result.failureCount == 0 ? "ok" : "FAILED");
-        for (const std::string& note : result.notes) std::fprintf(out, "      note: %s\n", note.c_str());
+        for (const std::string& note : result.notes)
+            std::fprintf(out, "      note: %s\n", note.c_str());
         for (const std::string& failure : result.failures) {
             std::fprintf(out, "      FAIL: %s\n", failure.c_str());
         }
         if (result.failureCount > result.failures.size()) {
-            std::fprintf(out, "      ... and %llu more failures\n",
-                         static_cast<unsigned long long>(result.failureCount - result.failures.size()));
+            std::fprintf(
+                out, "      ... and %llu more failures\n",
+                static_cast<unsigned long long>(result.failureCount - result.failures.size()));
         }
         std::fflush(out);
         results.push_back(std::move(result));
@@ -100,10 +103,10 @@ long runValidation(const qbhost::Module& module, const ValidateOptions& options,
         failures += result.failureCount;
         seconds += result.seconds;
     }
-    std::fprintf(out, "%zu groups, %llu cases, %llu blocks, %.2f s: %s (seed %llu)\n",
-                 results.size(), static_cast<unsigned long long>(cases),
-                 static_cast<unsigned long long>(blocks), seconds,
-                 failures == 0 ? "passed" : "FAILED", static_cast<unsigned long long>(options.seed));
+    std::fprintf(
+        out, "%zu groups, %llu cases, %llu blocks, %.2f s: %s (seed %llu)\n", results.size(),
+        static_cast<unsigned long long>(cases), static_cast<unsigned long long>(blocks), seconds,
+        failures == 0 ? "passed" : "FAILED", static_cast<unsigned long long>(options.seed));
     if (failures != 0) {
         std::fprintf(out, "%llu failures\n", static_cast<unsigned long long>(failures));
     }

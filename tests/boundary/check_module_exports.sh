@@ -22,7 +22,9 @@ names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -
 # Name pointer entries are "[index] name" with index = ordinal - base.
 echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -qE '\[ *0\] LoadEffect' || fail "LoadEffect is not ordinal 1"
 echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -qE '\[ *1\] GetInfoEffect' || fail "GetInfoEffect is not ordinal 2"
-echo "$dump" | grep -q 'Ordinal Base.*1' || echo "$dump" | grep -qE 'Ordinal Base[^0-9]*1' || fail "ordinal base is not 1"
+# grep -q reads from a here-string: fed by a pipe, it would stop early and, under pipefail,
+# make a large dump's writer fail with SIGPIPE.
+grep -qE 'Ordinal Base[^0-9]*1' <<<"$dump" || fail "ordinal base is not 1"
 
 imports=$(echo "$dump" | grep 'DLL Name:' | awk '{print toupper($3)}' | sort -u)
 allowed='^(KERNEL32|USER32|GDI32|MSVCRT|ADVAPI32|COMCTL32|UCRTBASE|API-MS-WIN-.*)\.DLL$'

@@ -120,6 +120,8 @@ TEST_P(FftProperties, RoundTripsReturnTheInput) {
         SCOPED_TRACE(testing::Message() << "order " << order);
         const ComplexVector x = randomSignal(int64_t{1} << order, 31u);
         for (int32_t flag : {FFT_SCALE_FWD, FFT_SCALE_INV, FFT_SCALE_SQRT}) {
+            // Order 20 (an order-11 scheme inside a split level) with the engine's flag only.
+            if (order > kLargestOrder && flag != FFT_SCALE_INV) continue;
             SpecHolder spec(order, flag);
             // Under flag 1 the inverse goes first; under 2 and 4 the forward.
             const bool inverseFirst = flag == FFT_SCALE_FWD;

@@ -228,11 +228,12 @@ TEST(FftSpecStatus, WorkSizeAndFreeChecks) {
 }
 
 TEST(FftWorkSize, EveryOrder) {
-    // Orders 0..26; 23..26 are only sized, not built (see fftSizesForOrder in the table tests).
-    const int32_t expected[23] = {0,    0,     0,     0,     0,     0,     0,    0,
-                                  0,    0,     0,     0,     1088,  2112,  4160, 8256,
-                                  8256, 16448, 32832, 32832, 32832, 16448, 16448};
-    for (int32_t order = 0; order <= 22; ++order) {
+    // Built up to order 23 (about 150 MB); 24..26, of up to 1.1 GB, are checked through the
+    // sizing rule in the table tests.
+    const int32_t expected[24] = {0,    0,     0,     0,     0,     0,     0,     0,
+                                  0,    0,     0,     0,     1088,  2112,  4160,  8256,
+                                  8256, 16448, 32832, 32832, 32832, 16448, 16448, 32832};
+    for (int32_t order = 0; order <= 23; ++order) {
         SpecHolder spec(order, FFT_SCALE_NONE);
         ASSERT_NE(spec.get(), nullptr);
         int32_t bytes = -1;

@@ -7,6 +7,7 @@
 #include "fft_internal.h"
 #include "fft_sine_table.h"
 #include "fft_test_support.h"
+#include "fft_twiddles.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ TEST(FftSizes, BlockBufferAndWorkByOrder) {
     };
     for (const Expected& e : cases) {
         const FftSizes sizes = fftSizesForOrder(e.order);
-        EXPECT_EQ(sizes.blockBytes, e.block) << e.order;
+        EXPECT_EQ(sizes.tableBytes, e.block) << e.order;
+        EXPECT_GE(sizes.blockBytes, sizes.tableBytes) << e.order;
         EXPECT_EQ(sizes.initBytes, e.init) << e.order;
         EXPECT_EQ(sizes.workBytes, e.work) << e.order;
     }
@@ -161,7 +163,7 @@ TEST(FftSizes, BlockBufferAndWorkByOrder) {
     for (int32_t order = 12; order <= 26; ++order) {
         EXPECT_EQ(fftSizesForOrder(order).workBytes, work[order - 12]) << order;
     }
-    EXPECT_GT(fftSizesForOrder(26).blockBytes, int64_t{1} << 30);
+    EXPECT_GT(fftSizesForOrder(26).tableBytes, int64_t{1} << 30);
 }
 
 TEST(FftSpecLayout, TablesAlignedInsideTheBlock) {
@@ -191,6 +193,19 @@ TEST(FftSpecLayout, TablesAlignedInsideTheBlock) {
             EXPECT_GT(p, begin);
             EXPECT_LT(p, end);
         }
+        // The table placed last ends inside the block.
+        const unsigned char* lastEnd = begin + sizeof(FftSpec);
+        if (order >= 12) {
+            lastEnd = reinterpret_cast<const unsigned char*>(h->levelTwiddles[0]) +
+                      fftLevelTwiddleBytes(order);
+        } else if (order == 11) {
+            lastEnd = reinterpret_cast<const unsigned char*>(h->combineTwiddles) +
+                      FFT_COMBINE_TWIDDLE_BYTES;
+        } else if (order >= 6) {
+            lastEnd = reinterpret_cast<const unsigned char*>(h->kernelTwiddles) +
+                      fftKernelRecordBytes(order);
+        }
+        EXPECT_LE(lastEnd, end);
         if (order >= 6) {
             EXPECT_EQ(reinterpret_cast<const unsigned char*>(h->bitRevPairs),
                       begin + sizeof(FftSpec));

@@ -54,14 +54,23 @@ TEST(Demo, DrawsBothScenesIntoOnePicture) {
     const std::string picture = folder.path("demo.png");
     const ProgramResult result = runHost({"demo", "--picture", picture});
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const char* text :
-         {"identify:", "speech:", "ERLE Speex dB", "double talk", "cost per sample: module"}) {
+    for (const char* text : {"identify:", "speech:", "ERLE Speex dB", "double talk", "ns/sample"}) {
         EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
     }
     std::ifstream png(picture, std::ios::binary);
     char signature[8] = {};
     png.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST(Demo, SpeechSceneSaysWhenASyntheticVoiceStandsIn) {
+    ScratchFolder empty;
+    const ProgramResult result =
+        runHost({"demo", "--scene", "speech", "--no-picture", "--voices", empty.path("")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("a synthetic speech-like signal stands in"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("double talk"), std::string::npos) << result.out;
 }
 
 }  // namespace

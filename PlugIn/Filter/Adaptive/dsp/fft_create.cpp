@@ -32,6 +32,15 @@ LevelSizes levelSizes(int32_t order) {
             piece.scratch + round64(rows + 67) + 64 * rows, std::max(piece.work, 64 * rows)};
 }
 
+// The room the split copies behind the radix-4 records take beyond the specified block: every
+// radix-4 table of the order once more, with its alignment.
+int64_t splitCopyBytes(int32_t order) {
+    if (order <= FFT_MAX_KERNEL_ORDER) return fftKernelRecordBytes(order) + 64;
+    if (order == FFT_FIRST_LARGE_ORDER) return fftKernelRecordBytes(FFT_MAX_KERNEL_ORDER) + 64;
+    const int32_t s = fftSplitBits(order);
+    return splitCopyBytes(order - s) + fftKernelRecordBytes(s) + 64;
+}
+
 // Hands out the tables of the block one after another, each on a 64-byte boundary.
 class BlockCursor {
   public:
@@ -79,12 +88,14 @@ void buildSplitLevel(FftSpec* spec, BlockCursor& cursor, FftSineSource sine, int
 
 FftSizes fftSizesForOrder(int32_t order) {
     const int64_t n = int64_t{1} << order;
-    if (order <= 5) return {160, 0, 0};
+    if (order <= 5) return {160, 160, 0, 0};
     if (order <= FFT_MAX_KERNEL_ORDER) {
-        return {round64(16 * n + 79) + round64(n + 67) + 192, 0, 0};
+        const int64_t tables = round64(16 * n + 79) + round64(n + 67) + 192;
+        return {tables, tables + splitCopyBytes(order), 0, 0};
     }
     const LevelSizes level = levelSizes(order);
-    return {level.tables + round64(n + 67) + 192, level.scratch + round64(2 * n + 71) + 64,
+    const int64_t tables = level.tables + round64(n + 67) + 192;
+    return {tables, tables + splitCopyBytes(order), level.scratch + round64(2 * n + 71) + 64,
             level.work};
 }
 

@@ -39,8 +39,10 @@ extern const FftSmallKernel fftSmallKernelsFwdScaled[6];
 extern const FftSmallKernel fftSmallKernelsInv[6];
 extern const FftSmallKernel fftSmallKernelsInvScaled[6];
 
-// The block sizes of a specification: block B, creation buffer T, work memory W.
+// The sizes of a specification: the block the specified tables need (B), the block allocated
+// (B and the split copies of the radix-4 records), the creation buffer T and work memory W.
 struct FftSizes {
+    int64_t tableBytes;
     int64_t blockBytes;
     int64_t initBytes;
     int64_t workBytes;

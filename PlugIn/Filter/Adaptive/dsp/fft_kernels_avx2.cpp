@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "fft_kernel_set.h"
+#include "fft_twiddles.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ struct Avx2Ops {
         const V wi = _mm256_permute_pd(w, 0xF);
         return _mm256_fmsubadd_pd(a, wr, _mm256_mul_pd(swap(a), wi));
     }
+    // With the factor's real and imaginary parts already spread over the lanes.
+    static V mulSplit(V a, V re, V im) {
+        return _mm256_fmaddsub_pd(a, re, _mm256_mul_pd(swap(a), im));
+    }
+    static V mulConjSplit(V a, V re, V im) {
+        return _mm256_fmsubadd_pd(a, re, _mm256_mul_pd(swap(a), im));
+    }
+    static V loadSplit(const double* p) { return _mm256_loadu_pd(p); }
     static V rotFwd(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
     static V rotInv(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
     static V twiddles(const double* r, ptrdiff_t stride) {
@@ -35,9 +44,7 @@ struct Avx2Ops {
         return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r)),
                                     _mm_loadu_pd(r + stride), 1);
     }
-    static V broadcast(const double* r) {
-        return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(r));
-    }
+    static V broadcastPart(const double* p) { return _mm256_broadcast_sd(p); }
     static V scale(V a, double f) { return _mm256_mul_pd(a, _mm256_set1_pd(f)); }
 };
 

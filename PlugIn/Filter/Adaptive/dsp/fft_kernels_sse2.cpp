@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "fft_kernel_set.h"
+#include "fft_twiddles.h"
 
 namespace {
 
@@ -28,10 +29,20 @@ struct Sse2Ops {
         return _mm_add_pd(_mm_mul_pd(a, wr),
                           _mm_xor_pd(_mm_mul_pd(swap(a), wi), _mm_set_pd(-0.0, 0.0)));
     }
+    // With the factor's real and imaginary parts already spread over the lanes.
+    static V mulSplit(V a, V re, V im) {
+        return _mm_add_pd(_mm_mul_pd(a, re),
+                          _mm_xor_pd(_mm_mul_pd(swap(a), im), _mm_set_pd(0.0, -0.0)));
+    }
+    static V mulConjSplit(V a, V re, V im) {
+        return _mm_add_pd(_mm_mul_pd(a, re),
+                          _mm_xor_pd(_mm_mul_pd(swap(a), im), _mm_set_pd(-0.0, 0.0)));
+    }
+    static V loadSplit(const double* p) { return _mm_loadu_pd(p); }
     static V rotFwd(V a) { return _mm_xor_pd(swap(a), _mm_set_pd(-0.0, 0.0)); }
     static V rotInv(V a) { return _mm_xor_pd(swap(a), _mm_set_pd(0.0, -0.0)); }
     static V twiddles(const double* r, ptrdiff_t) { return _mm_loadu_pd(r); }
-    static V broadcast(const double* r) { return _mm_loadu_pd(r); }
+    static V broadcastPart(const double* p) { return _mm_load1_pd(p); }
     static V scale(V a, double f) { return _mm_mul_pd(a, _mm_set1_pd(f)); }
 };
 

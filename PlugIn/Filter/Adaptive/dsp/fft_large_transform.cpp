@@ -28,15 +28,20 @@ void radix4Leaf(const LargeContext& ctx, Complex64* data, int32_t points) {
     scaleLeaf(ctx, data, points);
 }
 
-// 2048 points in bit-reversed order: two 1024-point halves, then one radix-2 stage.
-void order11Scheme(const LargeContext& ctx, Complex64* data) {
-    radix4Leaf(ctx, data + 1024, 1024);
-    radix4Leaf(ctx, data, 1024);
+// The radix-2 decimation-in-time stage that joins two transformed halves of 1024 points.
+void fftCombineStage(const LargeContext& ctx, Complex64* data) {
     if (ctx.dir == FftDirection::Forward) {
         ctx.kernels->combineFwd(data, ctx.spec->combineTwiddles);
     } else {
         ctx.kernels->combineInv(data, ctx.spec->combineTwiddles);
     }
+}
+
+// 2048 points in bit-reversed order: the second half, the first half, then the radix-2 stage.
+void order11Scheme(const LargeContext& ctx, Complex64* data) {
+    radix4Leaf(ctx, data + 1024, 1024);
+    radix4Leaf(ctx, data, 1024);
+    fftCombineStage(ctx, data);
 }
 
 void fftSplitLevel(const LargeContext& ctx, Complex64* data, int32_t order, int32_t depth) {

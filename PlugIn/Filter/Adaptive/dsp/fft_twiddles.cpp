@@ -47,11 +47,29 @@ void fftComputeSineTable(double* table, int32_t order) {
 }
 
 void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
-    const int64_t records = (int64_t{1} << lengthOrder) / 4 + 1;
+    const int64_t records = fftKernelRecordCount(lengthOrder);
     const int32_t stride = sine.order - lengthOrder;
     for (int64_t k = 0; k < records; ++k) {
-        for (int64_t j = 1; j <= 3; ++j)
+        for (int64_t j = 1; j <= 3; ++j) {
             twiddle(sine, (j * k) << stride, out + 6 * k + 2 * (j - 1));
+        }
+    }
+    // The split copy, taken from the records themselves.
+    const int64_t length = int64_t{1} << lengthOrder;
+    double* split = out + fftSplitTwiddleOffset(lengthOrder);
+    for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
+        const int64_t recordStep = length / (4 * q);
+        for (int64_t k = 0; k < q; k += 2, split += 24) {
+            for (int64_t j = 0; j < 3; ++j) {
+                for (int64_t half = 0; half < 2; ++half) {
+                    const double* r = out + 6 * (k + half) * recordStep + 2 * j;
+                    split[8 * j + 2 * half] = r[0];
+                    split[8 * j + 2 * half + 1] = r[0];
+                    split[8 * j + 4 + 2 * half] = r[1];
+                    split[8 * j + 4 + 2 * half + 1] = r[1];
+                }
+            }
+        }
     }
 }
 

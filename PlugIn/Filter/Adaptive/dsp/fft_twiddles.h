@@ -15,9 +15,35 @@ void fftComputeSineTable(double* table, int32_t order);
 
 // Radix-4 kernel records for length 2^lengthOrder: 2^lengthOrder/4 + 1 records of
 // (w^k, w^2k, w^3k), w = e^(-2*pi*i/2^lengthOrder).
+//
+// Behind the records, at fftSplitTwiddleOffset doubles from their start, the vector kernels
+// find the same factors once more, laid out for loading without shuffles: for every twiddled
+// stage of size 4q in the order the kernel runs them (q = 4 or 8, times 4 while q < M) and
+// every pair k = 2p, 2p + 1, 24 values: for j = 1..3 the real parts (re w^jk, re w^jk,
+// re w^j(k+1), re w^j(k+1)), then the imaginary parts in the same pattern.
+//
+// These layout helpers have internal linkage: the kernel files compiled for wider instruction
+// sets use them too, and no copy of theirs may stand in for the baseline's.
 void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine);
-inline int64_t fftKernelRecordBytes(int32_t lengthOrder) {
-    return ((int64_t{1} << lengthOrder) / 4 + 1) * 48;
+static inline int64_t fftKernelRecordCount(int32_t lengthOrder) {
+    return (int64_t{1} << lengthOrder) / 4 + 1;
+}
+// In doubles, rounded up to a 64-byte boundary.
+static inline int64_t fftSplitTwiddleOffset(int32_t lengthOrder) {
+    return (6 * fftKernelRecordCount(lengthOrder) + 7) & ~int64_t{7};
+}
+static inline int32_t fftFirstTwiddledStage(int32_t lengthOrder) {
+    return lengthOrder % 2 == 1 ? 8 : 4;
+}
+static inline int64_t fftSplitTwiddleDoubles(int32_t lengthOrder) {
+    int64_t total = 0;
+    for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < (int64_t{1} << lengthOrder); q *= 4) {
+        total += 12 * q;
+    }
+    return total;
+}
+static inline int64_t fftKernelRecordBytes(int32_t lengthOrder) {
+    return 8 * (fftSplitTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder));
 }
 
 // 512 entries e^(-2*pi*i*k/2048) of the radix-2 stage of the order-11 scheme.

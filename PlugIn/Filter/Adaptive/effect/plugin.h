@@ -33,7 +33,8 @@ struct PlugIn : LEEffect {
     uint8_t* fftWork = nullptr;
     int32_t adaptCountdown = 0;
     int32_t adaptDelay = 0;
-    uint8_t running = 0;
+    // Read by the reset request on the panel's or the automation's thread.
+    std::atomic<uint8_t> running{0};
 
     PlugIn(HostCallback hostCallback, int32_t hostValueA, int32_t hostValueB);
     ~PlugIn();

@@ -1,0 +1,9 @@
+#include "contract_probe.h"
+
+namespace qbvalidate {
+
+ProbeOutcome probeInChild(const std::function<void()>&) {
+    return ProbeOutcome::NotProbed;
+}
+
+}  // namespace qbvalidate
