@@ -1,6 +1,6 @@
 #include "effect_under_test.h"
 
-#include <vector>
+#include <memory>
 
 #include "allocation_counter.h"
 
@@ -34,7 +34,7 @@ BlockCall::BlockCall(int32_t flags, int32_t recordLength_, int32_t blockLength)
       recordLength(recordLength_) {}
 
 int32_t BlockCall::process(const qbhost::EffectClient& effect, int32_t outputCount,
-                           const uint8_t* control) const {
+                           const uint8_t* control) {
     StreamFormat records[4] = {};
     for (int i = 0; i < 3; ++i) {
         records[i].flags = recordFlags;
@@ -45,11 +45,10 @@ int32_t BlockCall::process(const qbhost::EffectClient& effect, int32_t outputCou
     records[3].flags = FMT_VECTOR | FMT_DOUBLE64;
     records[3].length = recordLength;
     records[3].secondLength = recordLength;
-    auto* self = const_cast<BlockCall*>(this);
-    records[0].data = sourcePresent ? self->source.data() : nullptr;
-    records[1].data = targetPresent ? self->target.data() : nullptr;
-    records[2].data = errorPresent ? self->error.data() : nullptr;
-    records[3].data = tapsPresent ? self->taps.data() : nullptr;
+    records[0].data = sourcePresent ? source.data() : nullptr;
+    records[1].data = targetPresent ? target.data() : nullptr;
+    records[2].data = errorPresent ? error.data() : nullptr;
+    records[3].data = tapsPresent ? taps.data() : nullptr;
 
     // Exactly as many pin pointers as the host has pins.
     const size_t outputs = outputCount >= 2 ? 2 : 1;

@@ -55,10 +55,10 @@ class BlockCall {
 
     // Calls Process with outputCount output pins (1 or 2) and the control byte (null: none).
     int32_t process(const qbhost::EffectClient& effect, int32_t outputCount,
-                    const uint8_t* control) const;
+                    const uint8_t* control);
     // Heap operations counted inside the last Process call (allocations, releases).
-    mutable uint64_t lastAllocations = 0;
-    mutable uint64_t lastReleases = 0;
+    uint64_t lastAllocations = 0;
+    uint64_t lastReleases = 0;
 
     // Marks both outputs so that a later look tells whether Process wrote them.
     void markOutputs();

@@ -257,11 +257,37 @@ class Automation {
     const RunSettings& settings_;
 };
 
+// The panel's controls reach the effect: a committed step size and delay read back as
+// parameters, and the taps check box switches the taps output and the host's pins.
+void checkPanelReachesEffect(GroupContext& context, EffectUnderTest& effect) {
+    const PanelAccess& panel = *context.options().panel;
+    HWND window = effect->getPanelWindow();
+    context.addCase();
+    if (!context.check(panel.exists(window), "the effect has no panel window")) return;
+    panel.commitText(window, kMuField, "0.25", false);
+    context.check(effect->getMu() == 0.25,
+                  "the MU field's commit of 0.25 gives a step size of %.17g", effect->getMu());
+    panel.commitText(window, kDelayField, "7", true);
+    context.check(effect->getDelay() == 7, "the delay field's commit of 7 gives a delay of %d",
+                  effect->getDelay());
+    uint8_t before = 0;
+    effect->getParameter(1, &before);
+    panel.clickCheckBox(window, kTapsCheckBox);
+    uint8_t after = 0;
+    effect->getParameter(1, &after);
+    context.check(after == (before == 0 ? 1 : 0) && (after == 1) == (effect.host.outputCount >= 2),
+                  "the taps check box switched the taps output from %d to %d (%d output pins)",
+                  before, after, effect.host.outputCount);
+    panel.clickCheckBox(window, kTapsCheckBox);
+}
+
 void automatedRun(GroupContext& context, const RunSettings& settings, uint64_t blocks) {
     RandomSource& random = context.random();
     context.addCase();
     EffectUnderTest effect(context.module());
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
+    effect.setStream(settings.flags, settings.length);
+    if (context.options().panel != nullptr) checkPanelReachesEffect(context, effect);
     startRun(effect, settings);
     // The run's blocks keep the run's format, whatever the automation renegotiates.
     BlockCall call(settings.flags, settings.length, settings.length);

@@ -59,7 +59,7 @@ void fillInputs(BlockCall& call, uint64_t seed) {
     call.markOutputs();
 }
 
-int32_t processWith(EffectUnderTest& effect, const BlockCall& call, const uint8_t* control) {
+int32_t processWith(EffectUnderTest& effect, BlockCall& call, const uint8_t* control) {
     return call.process(*effect, effect.host.outputCount, control);
 }
 
@@ -250,7 +250,6 @@ void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings)
             break;
         }
     }
-    (void)referenceSkips;
     context.addBlocks(1);
     const bool after = both(3);
     context.check(before, "%s: the effect and its reference differ before the twist",

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "contract_probe.h"
 #include "run_helpers.h"
@@ -268,8 +269,10 @@ void checkEmptyLoad(GroupContext& context, EffectUnderTest& effect) {
                   "LoadState from a document that delivers nothing changed the saved state");
 }
 
-// Calls outside the contract (null where a buffer or record is required) are not failures:
-// each runs in a child process and the report says which ones the effect survives.
+// Calls outside the contract (null where a buffer or record is required) and a protocol point
+// the interface leaves open (the host's pins after a load that turns the taps output on) are
+// not failures: each runs in a child process and the report says which ones the effect
+// survives.
 void probeContractViolations(GroupContext& context) {
     struct Probe {
         const char* name;
@@ -295,6 +298,14 @@ void probeContractViolations(GroupContext& context) {
              records[1].data = call.target.data();
              StreamFormat* inputs[2] = {&records[0], &records[1]};
              e->process(inputs, nullptr, &process);
+         }},
+        {"Process with one output pin after LoadState turned the taps output on",
+         [&](EffectUnderTest& e, BlockCall& call) {
+             std::vector<uint8_t> state(10, 0);
+             state[8] = 1;
+             e.host.setDocument(state);
+             e->loadState();
+             call.process(*e, 1, &process);
          }},
         {"SetParameter(0, null)",
          [](EffectUnderTest& e, BlockCall&) { e->setParameter(0, nullptr); }},
@@ -332,12 +343,13 @@ void probeContractViolations(GroupContext& context) {
         list += probe.name;
     }
     if (!probed) {
-        context.note("calls outside the contract (null buffers and records) not probed here");
+        context.note("calls outside the contract not probed here (no child processes)");
         return;
     }
-    context.note("outside the contract, survives: %s",
+    context.note("probed in a child process, survives: %s",
                  survived.empty() ? "none" : survived.c_str());
-    context.note("outside the contract, crashes: %s", crashed.empty() ? "none" : crashed.c_str());
+    context.note("probed in a child process, crashes: %s",
+                 crashed.empty() ? "none" : crashed.c_str());
 }
 
 }  // namespace

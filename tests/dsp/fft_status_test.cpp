@@ -163,7 +163,7 @@ TEST(FftTransformStatus, ChecksInOrderForEveryOperation) {
     for (int32_t order : {3, 8, 12}) {
         SpecHolder good(order, FFT_SCALE_INV);
         ASSERT_NE(good.get(), nullptr);
-        // A record that is not a specification, and a freed-looking one.
+        // A record that is not an FftSpec, and a freed-looking one.
         FftSpec wrongId{};
         wrongId.id = 6;
         FftSpec cleared = *good.get();

@@ -1,4 +1,4 @@
-// The tables inside a specification: the bit-reversal list, twiddle records, their placement in
+// The tables inside an FftSpec block: the bit-reversal list, twiddle records, their placement in
 // the block, and the block, buffer and work sizes.
 #include <cmath>
 #include <cstring>

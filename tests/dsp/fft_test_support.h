@@ -31,7 +31,7 @@ const char* flagName(int32_t flag);
 inline constexpr int32_t kAllFlags[] = {FFT_SCALE_FWD, FFT_SCALE_INV, FFT_SCALE_SQRT,
                                         FFT_SCALE_NONE};
 
-// A specification that is freed at the end of the scope.
+// An FftSpec that is freed at the end of the scope.
 class SpecHolder {
   public:
     SpecHolder(int32_t order, int32_t flag);
@@ -40,7 +40,7 @@ class SpecHolder {
     SpecHolder& operator=(const SpecHolder&) = delete;
     const FftSpec* get() const { return spec_; }
     FftSpec* mutableSpec() { return spec_; }
-    // Work memory of the size the specification asks for.
+    // Work memory of the size dspFftWorkSize reports.
     std::vector<uint8_t>& work() { return work_; }
 
   private:

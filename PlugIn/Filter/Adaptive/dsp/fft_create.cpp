@@ -1,4 +1,4 @@
-// Creation, work-size query and release of a transform specification.
+// Creation, work-size query and release of an FftSpec.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -32,7 +32,7 @@ LevelSizes levelSizes(int32_t order) {
             piece.scratch + round64(rows + 67) + 64 * rows, std::max(piece.work, 64 * rows)};
 }
 
-// The room the split copies behind the radix-4 records take beyond the specified block: every
+// The room the split copies behind the radix-4 records take beyond block B: every
 // radix-4 table of the order once more, with its alignment.
 int64_t splitCopyBytes(int32_t order) {
     if (order <= FFT_MAX_KERNEL_ORDER) return fftKernelRecordBytes(order) + 64;

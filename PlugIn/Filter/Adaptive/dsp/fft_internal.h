@@ -39,7 +39,7 @@ extern const FftSmallKernel fftSmallKernelsFwdScaled[6];
 extern const FftSmallKernel fftSmallKernelsInv[6];
 extern const FftSmallKernel fftSmallKernelsInvScaled[6];
 
-// The sizes of a specification: the block the specified tables need (B), the block allocated
+// The sizes of an FftSpec: the block its listed tables need (B), the block allocated
 // (B and the split copies of the radix-4 records), the creation buffer T and work memory W.
 struct FftSizes {
     int64_t tableBytes;
