@@ -115,8 +115,10 @@ int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat**
     }
 
     // The taps after this block's update; the error came from the weights before it. The taps
-    // pin is looked at only while the taps output is on (the host has that pin only then).
-    if (p.tapsOutput.load(std::memory_order_relaxed) == 1) {
+    // pin is looked at only while the taps output is on, and only when the host says it has a
+    // second output pin: a loaded state can turn the taps on without the pin being added, and
+    // the host's array of output records then holds one entry.
+    if (p.tapsOutput.load(std::memory_order_relaxed) == 1 && self->ops->getOutputCount(self) >= 2) {
         if (void* taps = outputBlock(outputs, 1)) {
             dspFftInv(p.weights, p.scratchBuf, p.fftSpec, p.fftWork);
             writeRealParts(p.scratchBuf, n, taps);
