@@ -11,7 +11,9 @@ std::unique_ptr<EffectClient> EffectClient::create(const Module& module, HostMod
     return std::unique_ptr<EffectClient>(new EffectClient(effect, host));
 }
 
-EffectClient::~EffectClient() { ops().destroy(effect_, 1); }
+EffectClient::~EffectClient() {
+    ops().destroy(effect_, 1);
+}
 
 double EffectClient::getMu() const {
     double mu = 0.0;

@@ -12,7 +12,7 @@ namespace qbhost {
 // One effect object as the host holds it: every operation is called through the effect's
 // table of operations, with the host's conventions.
 class EffectClient {
-public:
+  public:
     // Creates an effect through the module's LoadEffect, tied to the model; null when the
     // module returns none.
     static std::unique_ptr<EffectClient> create(const Module& module, HostModel& host,
@@ -66,7 +66,7 @@ public:
     void setDelay(int32_t delay) const { setParameter(4, &delay); }
     int32_t getDelay() const;
 
-private:
+  private:
     EffectClient(LEEffect* effect, HostModel& host) : effect_(effect), host_(host) {}
     LEEffect* effect_;
     HostModel& host_;

@@ -76,7 +76,9 @@ HostModel::~HostModel() {
     registry()[static_cast<size_t>(id_)] = nullptr;
 }
 
-HostCallback HostModel::callback() { return &dispatch; }
+HostCallback HostModel::callback() {
+    return &dispatch;
+}
 
 void HostModel::setStream(int32_t flags, int32_t length, uint8_t streamFlag) {
     streamFormat = StreamFormat{};
@@ -108,7 +110,8 @@ int32_t HostModel::handle(LEEffect* effect, int32_t code, int32_t arg, intptr_t 
             record.bytes = copyBytes(data, formatBytes);
             break;
         case HOST_SAVE_BYTES:
-            if (arg > 0 && arg <= kMaxCopiedBytes) record.bytes = copyBytes(data, static_cast<size_t>(arg));
+            if (arg > 0 && arg <= kMaxCopiedBytes)
+                record.bytes = copyBytes(data, static_cast<size_t>(arg));
             break;
         case HOST_REGISTER_PARAMETER:
         case HOST_SET_PARAMETER_STATE:
@@ -180,8 +183,9 @@ int32_t HostModel::handle(LEEffect* effect, int32_t code, int32_t arg, intptr_t 
             if (data != 0 && wanted > 0 && documentReadPosition + wanted <= document.size()) {
                 std::memcpy(reinterpret_cast<void*>(data), document.data() + documentReadPosition,
                             wanted);
-                record.bytes.assign(document.begin() + static_cast<ptrdiff_t>(documentReadPosition),
-                                    document.begin() + static_cast<ptrdiff_t>(documentReadPosition + wanted));
+                record.bytes.assign(
+                    document.begin() + static_cast<ptrdiff_t>(documentReadPosition),
+                    document.begin() + static_cast<ptrdiff_t>(documentReadPosition + wanted));
                 documentReadPosition += wanted;
                 result = arg;
             }
@@ -205,7 +209,8 @@ int32_t HostModel::handle(LEEffect* effect, int32_t code, int32_t arg, intptr_t 
             if (data != 0) {
                 const auto& state = *reinterpret_cast<const ParamState*>(data);
                 for (auto& parameter : parameters) {
-                    if (parameter.descriptor.index == state.index) parameter.enabled = state.enabled != 0;
+                    if (parameter.descriptor.index == state.index)
+                        parameter.enabled = state.enabled != 0;
                 }
                 result = 1;
             }

@@ -36,7 +36,7 @@ struct RegisteredParameter {
 // A model of the host: it answers every request an effect makes from its own state and logs
 // each request with a byte copy of its record, so tests can assert exact sequences and bytes.
 class HostModel {
-public:
+  public:
     HostModel();
     ~HostModel();
     HostModel(const HostModel&) = delete;
@@ -48,10 +48,10 @@ public:
     int32_t id() const { return id_; }
 
     // The host's state.
-    StreamFormat streamFormat{};  // current format of the input stream (request 8)
-    int32_t blockLength = 256;    // request 11
-    int32_t inputCount = 2;       // requests 129 and 2
-    int32_t outputCount = 1;      // requests 130 and 3
+    StreamFormat streamFormat{};                 // current format of the input stream (request 8)
+    int32_t blockLength = 256;                   // request 11
+    int32_t inputCount = 2;                      // requests 129 and 2
+    int32_t outputCount = 1;                     // requests 130 and 3
     std::map<int32_t, PinFormat> inputFormats;   // request 6
     std::map<int32_t, PinFormat> outputFormats;  // request 7 (and 3 for the impulse response)
     // When true (the default), a format set on input pin 0 becomes the current stream format,
@@ -60,8 +60,8 @@ public:
     std::vector<RegisteredParameter> parameters;  // in the order registered
     std::vector<uint8_t> document;                // bytes saved by 13, read by 14
     size_t documentReadPosition = 0;
-    int panelChangeDepth = 0;        // 131 opens, 132 closes
-    int panelChangeMismatches = 0;   // a 132 without a 131
+    int panelChangeDepth = 0;       // 131 opens, 132 closes
+    int panelChangeMismatches = 0;  // a 132 without a 131
     std::vector<RequestRecord> log;
     bool logging = true;  // off for long runs that need no record of their requests
 
@@ -83,7 +83,7 @@ public:
     // Starts a new document for loading: the bytes given, read from the beginning.
     void setDocument(std::vector<uint8_t> bytes);
 
-private:
+  private:
     int32_t id_;
 };
 

@@ -27,15 +27,16 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
 #if defined(_WIN32)
     HMODULE library = LoadLibraryA(platformPath(path).c_str());
     if (library == nullptr) {
-        if (error) *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        if (error)
+            *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
     module->library_ = library;
     // The host finds the exports by ordinal: 1 LoadEffect, 2 GetInfoEffect.
-    module->loadEffect_ =
-        reinterpret_cast<LoadEffectFn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
-    module->getInfoEffect_ =
-        reinterpret_cast<GetInfoEffectFn>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(2))));
+    module->loadEffect_ = reinterpret_cast<LoadEffectFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
+    module->getInfoEffect_ = reinterpret_cast<GetInfoEffectFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(2))));
 #else
     // Kept mapped after closing, as a module's static state (its window framework's) may
     // outlive its effects; a leak checker then still sees that state as reachable.

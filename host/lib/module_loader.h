@@ -14,7 +14,7 @@ using GetInfoEffectFn = void(QB_STDCALL*)(char* name, int32_t* kind, EffectInfo*
 // A loaded effect module: its two exports, found as the host finds them (by ordinal on
 // Windows, by name in a shared library), or entry points linked into the program itself.
 class Module {
-public:
+  public:
     // Loads the module file; null and a one-line reason in *error when it cannot.
     static std::unique_ptr<Module> open(const std::string& path, std::string* error);
     static std::unique_ptr<Module> fromEntryPoints(LoadEffectFn loadEffect,
@@ -28,7 +28,7 @@ public:
     GetInfoEffectFn getInfoEffect() const { return getInfoEffect_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     Module() = default;
     void* library_ = nullptr;
     LoadEffectFn loadEffect_ = nullptr;

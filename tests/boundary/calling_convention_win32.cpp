@@ -58,7 +58,8 @@ TEST(CallingConvention, DestructorSlotTakesThisInEcxAndPopsItsFlags) {
         qbhost::HostModel host;
         host.logging = false;
         const uintptr_t before = stackPointer();
-        LEEffect* effect = moduleUnderTest().loadEffect()(qbhost::HostModel::callback(), host.id(), 0);
+        LEEffect* effect =
+            moduleUnderTest().loadEffect()(qbhost::HostModel::callback(), host.id(), 0);
         ASSERT_NE(effect, nullptr);
         effect->ops->destroy(effect, 1);
         ASSERT_EQ(stackPointer(), before);

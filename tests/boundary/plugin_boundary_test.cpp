@@ -72,9 +72,9 @@ TEST(PlugInBoundary, GetPinNameByDirectionAndIndex) {
         int32_t index, direction;
         const char* name;  // null: nothing written
     };
-    const Case cases[] = {{0, 0, "Source"}, {1, 0, "Target"}, {0, 1, "Error"}, {1, 1, "IR"},
-                          {2, 0, nullptr},  {5, 1, nullptr},  {0, 2, nullptr},  {-1, 0, nullptr},
-                          {0, -1, nullptr}};
+    const Case cases[] = {{0, 0, "Source"}, {1, 0, "Target"}, {0, 1, "Error"},
+                          {1, 1, "IR"},     {2, 0, nullptr},  {5, 1, nullptr},
+                          {0, 2, nullptr},  {-1, 0, nullptr}, {0, -1, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " direction " << c.direction);
         char text[16];
@@ -97,9 +97,12 @@ TEST(PlugInBoundary, GetPinFormatByDirectionAndIndex) {
         bool written;
     };
     const Case cases[] = {
-        {0, 0, 0, FMT_PLAY_BUFFER, 1, true},         {5, 0, 0, FMT_PLAY_BUFFER, 1, true},
-        {0, 1, 1, FMT_PLAY_BUFFER, 1, true},         {1, 1, 1, FMT_VECTOR | FMT_DOUBLE64, 0, true},
-        {5, 1, 1, FMT_VECTOR | FMT_DOUBLE64, 0, true}, {0, 2, -1, 0, 0, false},
+        {0, 0, 0, FMT_PLAY_BUFFER, 1, true},
+        {5, 0, 0, FMT_PLAY_BUFFER, 1, true},
+        {0, 1, 1, FMT_PLAY_BUFFER, 1, true},
+        {1, 1, 1, FMT_VECTOR | FMT_DOUBLE64, 0, true},
+        {5, 1, 1, FMT_VECTOR | FMT_DOUBLE64, 0, true},
+        {0, 2, -1, 0, 0, false},
         {0, -1, -1, 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -121,7 +124,8 @@ TEST(PlugInBoundary, GetPinFormatByDirectionAndIndex) {
             EXPECT_EQ(hosted.host.log[0].data, 1);
             // The data pointer, the unused bytes and everything after secondLength untouched.
             for (size_t i = 0; i < sizeof(void*); ++i) EXPECT_EQ(bytes[i], kUntouched);
-            for (size_t i = offsetof(StreamFormat, unused9); i < offsetof(StreamFormat, length); ++i)
+            for (size_t i = offsetof(StreamFormat, unused9); i < offsetof(StreamFormat, length);
+                 ++i)
                 EXPECT_EQ(bytes[i], kUntouched);
             for (size_t i = offsetof(StreamFormat, unused20); i < sizeof format; ++i)
                 EXPECT_EQ(bytes[i], kUntouched);
@@ -155,9 +159,9 @@ TEST(PlugInBoundary, InheritedForwardingSlotsAskTheHost) {
     ir.flags = FMT_VECTOR | FMT_DOUBLE64;
     hosted->setOutputCount(2, &ir);
     EXPECT_EQ(hosted.host.outputCount, 2);
-    EXPECT_EQ(hosted.host.loggedCodes(),
-              (std::vector<int32_t>{HOST_GET_INPUT_COUNT, HOST_GET_OUTPUT_COUNT,
-                                    HOST_SET_OUTPUT_COUNT}));
+    EXPECT_EQ(
+        hosted.host.loggedCodes(),
+        (std::vector<int32_t>{HOST_GET_INPUT_COUNT, HOST_GET_OUTPUT_COUNT, HOST_SET_OUTPUT_COUNT}));
     const auto& ops = hosted->ops();
     LEEffect* e = hosted->raw();
     EXPECT_EQ(ops.reserved14(e, 9), 0);

@@ -72,6 +72,8 @@ TEST_P(TapsPinPresence, TapsGoOnlyToAPinTheHostHas) {
 INSTANTIATE_TEST_SUITE_P(LoadedTapsOutput, TapsPinPresence,
                          testing::Values(Case{"OneOutputPin", 1, false},
                                          Case{"TwoOutputPins", 2, true}),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return param.param.name;
+                         });
 
 }  // namespace

@@ -20,7 +20,8 @@ inline constexpr int32_t FMT_DOUBLE64 = 0x40;
 inline constexpr int32_t FMT_KEEP_LENGTH = 0x100;
 
 inline constexpr int32_t FMT_PIN_KIND_MASK = FMT_VECTOR | FMT_PLAY_BUFFER;
-inline constexpr int32_t FMT_PANEL_SAMPLE_TYPE_MASK = FMT_INT32 | FMT_INT16 | FMT_FLOAT32 | FMT_DOUBLE64;
+inline constexpr int32_t FMT_PANEL_SAMPLE_TYPE_MASK =
+    FMT_INT32 | FMT_INT16 | FMT_FLOAT32 | FMT_DOUBLE64;
 
 // The format of a stream at a pin; also the pin records handed to Process.
 struct StreamFormat {

@@ -30,9 +30,13 @@ void QB_THISCALL destroy(LEEffect* self, uint32_t flags) {
 
 void QB_STDCALL getName(LEEffect*, char*) {}
 void QB_STDCALL start(LEEffect*) {}
-int32_t QB_STDCALL process(LEEffect*, StreamFormat**, StreamFormat**, const uint8_t*) { return 1; }
+int32_t QB_STDCALL process(LEEffect*, StreamFormat**, StreamFormat**, const uint8_t*) {
+    return 1;
+}
 void QB_STDCALL stop(LEEffect*) {}
-uint8_t QB_STDCALL getPinName(LEEffect*, int32_t, int32_t, char*) { return 0; }
+uint8_t QB_STDCALL getPinName(LEEffect*, int32_t, int32_t, char*) {
+    return 0;
+}
 
 int32_t QB_STDCALL getInputCount(LEEffect* self) {
     return hostRequest(self, HOST_GET_INPUT_COUNT, 0, intptr_t{0});
@@ -51,26 +55,40 @@ int32_t QB_STDCALL setOutputCount(LEEffect* self, int32_t count, PinFormat* form
 }
 
 void QB_STDCALL setParameter(LEEffect*, int32_t, const void*, intptr_t) {}
-int32_t QB_STDCALL getParameter(LEEffect*, int32_t, void*) { return 0; }
-int32_t QB_STDCALL getPinFormat(LEEffect*, int32_t, int32_t, PinFormat*) { return 0; }
-HWND QB_STDCALL getPanelWindow(LEEffect*) { return nullptr; }
-int32_t QB_STDCALL reserved14(LEEffect*, intptr_t) { return 0; }
-int32_t QB_STDCALL reserved15(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                              intptr_t, intptr_t) {
+int32_t QB_STDCALL getParameter(LEEffect*, int32_t, void*) {
+    return 0;
+}
+int32_t QB_STDCALL getPinFormat(LEEffect*, int32_t, int32_t, PinFormat*) {
+    return 0;
+}
+HWND QB_STDCALL getPanelWindow(LEEffect*) {
+    return nullptr;
+}
+int32_t QB_STDCALL reserved14(LEEffect*, intptr_t) {
+    return 0;
+}
+int32_t QB_STDCALL reserved15(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                              intptr_t) {
     return 1;
 }
-int32_t QB_STDCALL reserved16(LEEffect*, intptr_t, intptr_t) { return 1; }
+int32_t QB_STDCALL reserved16(LEEffect*, intptr_t, intptr_t) {
+    return 1;
+}
 void QB_STDCALL saveState(LEEffect*) {}
 void QB_STDCALL loadState(LEEffect*) {}
 void QB_STDCALL reserved19(LEEffect*, intptr_t, intptr_t) {}
 void QB_STDCALL onLengthChange(LEEffect*, int32_t, int32_t) {}
 void QB_STDCALL reserved21(LEEffect*, intptr_t, intptr_t, intptr_t) {}
-int32_t QB_STDCALL reserved22(LEEffect*, intptr_t, intptr_t, intptr_t) { return 0; }
-int32_t QB_STDCALL reserved23(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                              intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+int32_t QB_STDCALL reserved22(LEEffect*, intptr_t, intptr_t, intptr_t) {
     return 0;
 }
-int32_t QB_STDCALL reserved24(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
+int32_t QB_STDCALL reserved23(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                              intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return 0;
+}
+int32_t QB_STDCALL reserved24(LEEffect*, intptr_t, intptr_t, intptr_t, intptr_t) {
+    return 0;
+}
 void QB_STDCALL registerParameters(LEEffect*) {}
 
 }  // namespace le_default

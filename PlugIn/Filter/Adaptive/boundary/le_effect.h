@@ -56,11 +56,10 @@ struct LEEffectOps {
     void(QB_STDCALL* onLengthChange)(LEEffect* self, int32_t length, int32_t selector);
     void(QB_STDCALL* reserved21)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c);
     int32_t(QB_STDCALL* reserved22)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c);
-    int32_t(QB_STDCALL* reserved23)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c,
-                                    intptr_t d, intptr_t e, intptr_t f, intptr_t g, intptr_t h,
-                                    intptr_t i, intptr_t j, intptr_t k);
-    int32_t(QB_STDCALL* reserved24)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c,
-                                    intptr_t d);
+    int32_t(QB_STDCALL* reserved23)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                                    intptr_t e, intptr_t f, intptr_t g, intptr_t h, intptr_t i,
+                                    intptr_t j, intptr_t k);
+    int32_t(QB_STDCALL* reserved24)(LEEffect* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d);
     void(QB_STDCALL* registerParameters)(LEEffect* self);
 };
 

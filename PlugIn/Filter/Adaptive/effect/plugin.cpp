@@ -6,7 +6,9 @@
 #include "effect_identity.h"
 #include "plugin_ops.h"
 
-void copyEffectName(char* name) { std::strncpy(name, EFFECT_NAME, EFFECT_NAME_BYTES); }
+void copyEffectName(char* name) {
+    std::strncpy(name, EFFECT_NAME, EFFECT_NAME_BYTES);
+}
 
 PlugIn::PlugIn(HostCallback hostCallback, int32_t valueA, int32_t valueB) {
     initLEEffect(this, &kPlugInOps, hostCallback, valueA, valueB);
@@ -25,7 +27,9 @@ namespace {
 constexpr int32_t PIN_INPUT = 0;
 constexpr int32_t PIN_OUTPUT = 1;
 
-int32_t askBlockLength(LEEffect* self) { return hostRequest(self, HOST_GET_BLOCK_LENGTH, 0, 1); }
+int32_t askBlockLength(LEEffect* self) {
+    return hostRequest(self, HOST_GET_BLOCK_LENGTH, 0, 1);
+}
 
 void describePin(PinFormat* format, int32_t flags, uint8_t streamFlag, int32_t length) {
     format->flags = flags;
@@ -45,7 +49,9 @@ void QB_THISCALL destroy(LEEffect* self, uint32_t flags) {
     if ((flags & 1u) != 0) ::operator delete(static_cast<void*>(plugIn));
 }
 
-void QB_STDCALL getName(LEEffect*, char* name) { copyEffectName(name); }
+void QB_STDCALL getName(LEEffect*, char* name) {
+    copyEffectName(name);
+}
 
 uint8_t QB_STDCALL getPinName(LEEffect*, int32_t index, int32_t direction, char* text) {
     static constexpr const char* kNames[2][2] = {{"Source", "Target"}, {"Error", "IR"}};
