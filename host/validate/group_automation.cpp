@@ -57,6 +57,15 @@ StreamFormat garbageFormat(RandomSource& random, int32_t runLength) {
     return format;
 }
 
+// The leading decimal integer of a text, clamped to the int32 range (atoi is undefined for a
+// value out of range, and the texts tried include such values).
+int32_t leadingInteger(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < INT32_MIN) return INT32_MIN;
+    if (value > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
 const char* garbageText(RandomSource& random, char* buffer, size_t size) {
     static const char* const kTexts[] = {"",
                                          "abc",
@@ -242,10 +251,9 @@ class Automation {
             default: {
                 const std::string text = panel.text(window, kDelayField);
                 const int32_t delay = effect_->getDelay();
-                context_.check(std::to_string(delay) == text || text.empty() ||
-                                   delay == std::atoi(text.c_str()),
-                               "the delay field shows \"%s\" but parameter 4 reads %d",
-                               text.c_str(), delay);
+                context_.check(
+                    std::to_string(delay) == text || text.empty() || delay == leadingInteger(text),
+                    "the delay field shows \"%s\" but parameter 4 reads %d", text.c_str(), delay);
                 return "read delay field";
             }
         }

@@ -29,15 +29,17 @@ const Injection kInjections[] = {
     {"-inf in the target", -std::numeric_limits<double>::infinity(), false},
 };
 
-// Blocks after the injected one until the error output is finite again and stays so for the
-// rest of the window; -1 when that does not happen within the window.
+// Blocks after the injected one until the outputs are written and finite again and stay so for
+// the rest of the window; -1 when that does not happen within the window.
 int blocksUntilFinite(GroupContext& context, EffectUnderTest& effect, BlockCall& call, int window) {
     RandomSource& random = context.random();
     int firstFinite = -1;
     for (int block = 1; block <= window; ++block) {
         processSignal(effect, call, SignalKind::Noise, random);
         context.addBlocks(1);
-        const bool finite = call.error.allFinite() && call.taps.allFinite();
+        // An unwritten block still holds the finite mark: it does not count as finite output.
+        const bool finite = written(call.error) && written(call.taps) && call.error.allFinite() &&
+                            call.taps.allFinite();
         if (finite && firstFinite < 0) firstFinite = block;
         if (!finite) firstFinite = -1;
     }

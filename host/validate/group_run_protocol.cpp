@@ -92,6 +92,13 @@ void outsideRuns(GroupContext& context) {
 // Block lengths that name no usable run: Start must not size arrays by them. A length whose
 // doubling leaves the 32-bit range below is the one that wraps to a large positive count.
 void unusableLengths(GroupContext& context) {
+    // Without counting, the largest allocation reads 0 and would pass for any Start.
+    const bool counting = watchModuleAllocations(context.module());
+    if (!counting) {
+        context.note(
+            "the largest allocation of Start is not checked: heap operations are not "
+            "counted for this module");
+    }
     const int32_t lengths[] = {0, -1, -1000, -2131294976, INT32_MIN, INT32_MIN / 2 - 1, INT32_MAX};
     for (const int32_t flags : {FMT_PLAY_BUFFER, FMT_VECTOR | FMT_DOUBLE64}) {
         for (int32_t length : lengths) {
@@ -108,7 +115,7 @@ void unusableLengths(GroupContext& context) {
             call.process(*effect, effect.host.outputCount, &control);
             context.addBlocks(1);
             effect->stop();
-            // Counting may be unavailable (then nothing is seen): only what was seen counts.
+            if (!counting) continue;
             context.check(largest < (uint64_t{64} << 20),
                           "Start with block length %d (flags 0x%x) allocated a block of %llu bytes",
                           length, flags, static_cast<unsigned long long>(largest));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contract_probe.h"
+#include "panel_access.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -240,20 +241,43 @@ void checkLengthNotices(GroupContext& context, EffectUnderTest& effect) {
             }
         }
     }
-    // Also while a run is active: the run keeps its length.
-    effect.setStream(FMT_PLAY_BUFFER, 16);
+    // Also while a run is active: the run keeps its length. Its first block is processed at
+    // that length from zero weights; a block of a length the notices named is left unprocessed.
+    constexpr int32_t kRunLength = 16;
+    constexpr int32_t kNoticedLength = 1024;
+    RandomSource& random = context.random();
+    effect.setStream(FMT_PLAY_BUFFER, kRunLength);
     effect->start();
     for (int32_t length : kLengths) {
         context.addCase();
         effect->onLengthChange(length, 1);
     }
+    BlockCall call(FMT_PLAY_BUFFER, kRunLength, kRunLength);
+    processSignal(effect, call, SignalKind::Noise, random);
+    checkProcessedOutputs(context, effect, call, "block after OnLengthChange during a run");
+    context.check(errorEqualsTarget(call),
+                  "OnLengthChange during a run: its first block does not start from zero weights "
+                  "at the run's length");
+    BlockCall noticed(FMT_PLAY_BUFFER, kNoticedLength, kNoticedLength);
+    effect.host.blockLength = kNoticedLength;
+    processSignal(effect, noticed, SignalKind::Noise, random);
+    effect.host.blockLength = kRunLength;
+    checkUntouchedOutputs(context, noticed,
+                          "OnLengthChange during a run: a block of the noticed length");
+    context.addBlocks(2);
     effect->stop();
 }
 
 void checkPanelWindow(GroupContext& context, EffectUnderTest& effect) {
     context.addCase();
-    context.check(effect->getPanelWindow() == effect->getPanelWindow(),
+    const HWND window = effect->getPanelWindow();
+    if (!context.check(window != nullptr, "GetPanelWindow returned null")) return;
+    context.check(effect->getPanelWindow() == window,
                   "GetPanelWindow gives a different window each time");
+    const PanelAccess* panel = context.options().panel;
+    if (panel != nullptr) {
+        context.check(panel->exists(window), "GetPanelWindow gives a window that does not exist");
+    }
 }
 
 void checkEmptyLoad(GroupContext& context, EffectUnderTest& effect) {

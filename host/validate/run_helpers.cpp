@@ -35,12 +35,17 @@ int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
     return call.process(*effect, effect.host.outputCount, &control);
 }
 
+bool written(const SampleBuffer& block) {
+    return block.count() == 0 || !block.samplesIntact();
+}
+
 void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
                            const BlockCall& call, const std::string& where) {
     context.check(call.error.guardIntact(), "%s: Process wrote behind the error block",
                   where.c_str());
     context.check(call.taps.guardIntact(), "%s: Process wrote behind the taps block",
                   where.c_str());
+    context.check(written(call.error), "%s: Process left the error block unwritten", where.c_str());
     if (isFloatingType(call.recordFlags)) {
         context.check(call.error.allFinite(), "%s: non-finite error output for finite input",
                       where.c_str());
@@ -49,6 +54,8 @@ void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
     uint8_t tapsOn = 0;
     effect->getParameter(1, &tapsOn);
     if (tapsGiven && tapsOn != 0) {
+        context.check(written(call.taps), "%s: Process left the taps block unwritten",
+                      where.c_str());
         context.check(call.taps.allFinite(), "%s: non-finite taps output for finite input",
                       where.c_str());
     }
@@ -61,6 +68,8 @@ void checkUntouchedOutputs(GroupContext& context, const BlockCall& call, const s
 
 bool sameOutputs(const BlockCall& a, const BlockCall& b, bool compareTaps) {
     if (a.error.count() != b.error.count()) return false;
+    if (!written(a.error) || !written(b.error)) return false;
+    if (compareTaps && (!written(a.taps) || !written(b.taps))) return false;
     for (int32_t i = 0; i < a.error.count(); ++i) {
         const double x = a.error.get(i);
         const double y = b.error.get(i);

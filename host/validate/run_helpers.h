@@ -29,14 +29,19 @@ void startRun(EffectUnderTest& effect, const RunSettings& settings);
 int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
                       RandomSource& random);
 
-// Checks that Process wrote what a processed block writes: finite error samples (floating
-// types) and taps (when the taps pin was given), and nothing behind either block.
+// True when Process wrote into the block since markOutputs (an empty block counts as written).
+// The mark is a finite value of every type, so finiteness alone does not show a write.
+bool written(const SampleBuffer& block);
+
+// Checks that Process wrote what a processed block writes: the error block (finite samples for
+// floating types) and the taps (when the taps pin was given), and nothing behind either block.
 void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
                            const BlockCall& call, const std::string& where);
 // Checks that neither output block was touched.
 void checkUntouchedOutputs(GroupContext& context, const BlockCall& call, const std::string& where);
 
-// True when both calls' written outputs are equal sample for sample (taps when both carry them).
+// True when both calls wrote their outputs and these are equal sample for sample (taps when
+// compareTaps).
 bool sameOutputs(const BlockCall& a, const BlockCall& b, bool compareTaps);
 // True when the error block equals the target block sample for sample.
 bool errorEqualsTarget(const BlockCall& call);

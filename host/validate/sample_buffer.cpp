@@ -143,6 +143,13 @@ bool SampleBuffer::intact(uint8_t pattern) const {
     return true;
 }
 
+bool SampleBuffer::samplesIntact(uint8_t pattern) const {
+    for (size_t i = 0; i < totalBytes_ - guardBytes_; ++i) {
+        if (bytes_[i] != pattern) return false;
+    }
+    return true;
+}
+
 bool SampleBuffer::guardIntact(uint8_t pattern) const {
     for (size_t i = totalBytes_ - guardBytes_; i < totalBytes_; ++i) {
         if (bytes_[i] != pattern) return false;

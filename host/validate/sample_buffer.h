@@ -38,6 +38,8 @@ class SampleBuffer {
     // Fills samples and guard with a byte pattern; intact() tells whether anything wrote since.
     void fillPattern(uint8_t pattern = 0xA5);
     bool intact(uint8_t pattern = 0xA5) const;
+    // The samples alone, without the guard: false once anything wrote one of their bytes.
+    bool samplesIntact(uint8_t pattern = 0xA5) const;
     bool guardIntact(uint8_t pattern = 0xA5) const;
 
   private:

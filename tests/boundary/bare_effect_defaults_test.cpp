@@ -6,6 +6,9 @@
 
 #include "boundary/le_effect.h"
 #include "host_model.h"
+#if !defined(_WIN32)
+#include "release_counter.h"
+#endif
 
 namespace {
 
@@ -111,12 +114,23 @@ TEST(BareEffect, ForwardingSlotsReturnTheHostsAnswers) {
 
 // With flags 0 the destructor keeps the memory: the host may still read it and frees it itself.
 TEST(BareEffect, DestructorReleasesMemoryOnlyWithFlagBit0) {
-    qbhost::HostModel host;
-    auto* effect = static_cast<LEEffect*>(::operator new(sizeof(LEEffect)));
-    initLEEffect(effect, &kLEEffectDefaultOps, qbhost::HostModel::callback(), host.id(), 5);
-    effect->ops->destroy(effect, 0);
-    EXPECT_EQ(effect->hostValueB, 5);  // still allocated (a sanitizer build would catch a free)
-    ::operator delete(effect);
+    for (uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        qbhost::HostModel host;
+        auto* effect = static_cast<LEEffect*>(::operator new(sizeof(LEEffect)));
+        initLEEffect(effect, &kLEEffectDefaultOps, qbhost::HostModel::callback(), host.id(), 5);
+#if !defined(_WIN32)
+        // The releases are counted natively; under Windows the flags-0 memory stays readable.
+        release_counter::watch(effect);
+#endif
+        effect->ops->destroy(effect, flags);
+#if !defined(_WIN32)
+        EXPECT_EQ(release_counter::stop(), static_cast<long>(flags));
+#endif
+        if (flags != 0) continue;
+        EXPECT_EQ(effect->hostValueB, 5);
+        ::operator delete(effect);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ uintptr_t stackPointer() {
 }
 
 constexpr int kCalls = 20000;
+// Slots that ask the host, update the panel's windows or allocate a run's buffers: fewer
+// rounds.
+constexpr int kHostCalls = 2000;
 
 TEST(CallingConvention, EverySlotKeepsTheStackBalanced) {
     HostedEffect hosted;
@@ -49,6 +52,17 @@ TEST(CallingConvention, EverySlotKeepsTheStackBalanced) {
         ops.reserved24(e, 1, 2, 3, 4);
         ops.process(e, nullptr, nullptr, nullptr);
         ops.onLengthChange(e, 16, 0);
+    }
+    EXPECT_EQ(stackPointer(), before);
+    for (int i = 0; i < kHostCalls; ++i) {
+        ops.setParameter(e, 0, &mu, 0);  // the values just read: nothing changes
+        ops.setParameter(e, 4, &delay, 0);
+        ops.setOutputCount(e, 1, nullptr);
+        ops.saveState(e);
+        ops.loadState(e);
+        ops.registerParameters(e);
+        ops.start(e);
+        ops.stop(e);
     }
     EXPECT_EQ(stackPointer(), before);
 }

@@ -1,4 +1,5 @@
 // Every order up to 12 against a long-double evaluation of the definition, on every kernel set.
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -47,6 +48,10 @@ TEST_P(FftDirectAccuracy, MatchesDefinitionForOrders0To12) {
                         << "order " << order << " " << flagName(flag)
                         << (inverse ? " inverse" : " forward")
                         << (placement == Placement::InPlace ? " in place" : " out of place"));
+                    // The source of an out-of-place call is read only, to the bit.
+                    EXPECT_EQ(std::memcmp(before.data(), ref.input.data(),
+                                          before.size() * sizeof(before[0])),
+                              0);
                     if (order == 0) {
                         EXPECT_EQ(y[0].re, expected[0].re);
                         EXPECT_EQ(y[0].im, expected[0].im);

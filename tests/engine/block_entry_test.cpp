@@ -135,11 +135,13 @@ TEST_F(TwinRuns, BlocksWithoutAControlByteOrWithBitZeroSetAreProcessed) {
     static const uint8_t kSet = 0x01, kAll = 0xFF;
     for (const uint8_t* control : {static_cast<const uint8_t*>(nullptr), &kSet, &kAll}) {
         ++blockNumber;
-        Samples a(kN), b(kN);
+        Samples a(kN, kUntouched), b(kN, kUntouched);
         subject.process(nextX().data(), nextD().data(), a.data(), nullptr, control);
         twin.process(nextX().data(), nextD().data(), b.data(), nullptr);
+        // The weights are still zero (the delay runs, then the first update follows the
+        // filtering), so a processed block's error is its desired block.
+        EXPECT_EQ(a, nextD());
         EXPECT_EQ(a, b);
-        EXPECT_NE(a, Samples(kN, kUntouched));
     }
     commonBlocks(2);
 }

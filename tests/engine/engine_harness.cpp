@@ -70,8 +70,8 @@ int32_t EngineHarness::processAs(int32_t flags, int32_t length, const void* sour
 
 EngineHarness::Outputs EngineHarness::run(const std::vector<double>& x,
                                           const std::vector<double>& d) {
-    Outputs out{std::vector<double>(static_cast<size_t>(n_)),
-                std::vector<double>(static_cast<size_t>(n_))};
+    Outputs out{std::vector<double>(static_cast<size_t>(n_), kUnwritten),
+                std::vector<double>(static_cast<size_t>(n_), kUnwritten)};
     process(x.data(), d.data(), out.error.data(), out.taps.data());
     return out;
 }

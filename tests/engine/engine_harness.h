@@ -40,6 +40,9 @@ class EngineHarness {
     int32_t processAs(int32_t flags, int32_t length, const void* source, const void* target,
                       void* error, void* taps, const uint8_t* control = nullptr);
 
+    // What run() puts into both output blocks before the call: any other value was written.
+    static constexpr double kUnwritten = -12345.0;
+
     // A block of f64 streams (f64 vectors or a play buffer) with both outputs.
     struct Outputs {
         std::vector<double> error;

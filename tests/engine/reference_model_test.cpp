@@ -133,8 +133,10 @@ TEST(ReferenceModel, AgreesOverRandomRunsWithResets) {
 
                 const bool reset = b == 5 || b == 9;
                 if (reset) engine.requestReset();
-                std::vector<uint8_t> error(xHost.bytes.size());
-                std::vector<double> taps(n);
+                // Outputs prefilled with a mark that no written zero can be mistaken for.
+                std::vector<uint8_t> error =
+                    toHost(format, std::vector<double>(n, EngineHarness::kUnwritten)).bytes;
+                std::vector<double> taps(n, EngineHarness::kUnwritten);
                 engine.process(xHost.bytes.data(), dHost.bytes.data(), error.data(), taps.data());
                 const auto expected =
                     reset ? reference.resetBlock() : reference.process(xHost.values, dHost.values);

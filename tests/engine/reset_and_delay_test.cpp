@@ -73,7 +73,9 @@ TEST_F(ResetAndDelay, ResetBlockMatchesAFreshRun) {
     startWithDelay(0);
     for (int b = 0; b < 3; ++b) engine.run(kX, kD);
     engine.requestReset();
-    engine.run(kX, kD);
+    const auto reset = engine.run(kX, kD);
+    EXPECT_EQ(reset.error, kZeros);
+    EXPECT_EQ(reset.taps, kZeros);
 
     EngineHarness fresh(FMT_VECTOR | FMT_DOUBLE64, 2);
     fresh.setMu(0.5);

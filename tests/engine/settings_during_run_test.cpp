@@ -38,6 +38,10 @@ TEST(SettingsDuringRun, TapsOutputTurnsOnAndOffBetweenBlocks) {
     engine.setTapsOutput(true);
     engine.process(x.data(), d.data(), error.data(), taps.data());
     EXPECT_NE(taps, untouched);
+    engine.setTapsOutput(false);
+    taps = untouched;
+    engine.process(x.data(), d.data(), error.data(), taps.data());
+    EXPECT_EQ(taps, untouched);
     engine.stop();
 }
 

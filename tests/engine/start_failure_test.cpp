@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_harness.h"
+#include "reference_filter.h"
 
 namespace {
 
@@ -61,8 +62,18 @@ TEST(StartFailure, ALaterRunOfTheSameEffectWorks) {
     engine.stop();
     engine.host().setStream(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setMu(0.5);
+    engine.setDelay(0);
     engine.start();
+    ReferenceFilter reference(2, 0.5, 0);
     EXPECT_EQ(engine.run({1, 2}, {3, 4}).error, (Samples{3, 4}));
+    reference.process({1, 2}, {3, 4});
+    // The second block filters with the weights the first one adapted.
+    const Samples x = {-1, 0.5}, d = {2, -1};
+    const Samples error = engine.run(x, d).error;
+    const Samples expected = reference.process(x, d).error;
+    EXPECT_NE(error, d);
+    ASSERT_EQ(error.size(), expected.size());
+    for (size_t j = 0; j < error.size(); ++j) EXPECT_NEAR(error[j], expected[j], 1e-12) << j;
     engine.stop();
 }
 

@@ -6,11 +6,31 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli_harness.h"
 
 namespace {
+
+// The pieces of stderr that are not the progress meter's ("run: 40%", "run: done", or the
+// terminal's bar redrawn after a carriage return).
+std::vector<std::string> nonProgressLines(const std::string& err) {
+    static const std::regex progress(R"(run(: ([0-9]{1,3}%|done)| \[[# ]*\] +[0-9]{1,3}%))");
+    std::vector<std::string> others;
+    std::string piece;
+    for (size_t i = 0; i <= err.size(); ++i) {
+        if (i == err.size() || err[i] == '\n' || err[i] == '\r') {
+            if (!piece.empty() && !std::regex_match(piece, progress)) others.push_back(piece);
+            piece.clear();
+        } else {
+            piece += err[i];
+        }
+    }
+    return others;
+}
 
 constexpr size_t kFrames = 12000;       // 1.5 s at 8 kHz: 47 blocks of 256, the last one partial
 constexpr size_t kWholeBlocks = 12288;  // 48 blocks of 256
@@ -209,7 +229,8 @@ TEST_F(RunCommand, SummaryReportsErlePerSecond) {
     EXPECT_NE(result.out.find("\n       2 "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("\n       3 "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("last second"), std::string::npos) << result.out;
-    EXPECT_EQ(result.err, "");  // a moment's work shows no progress
+    // Progress may show on a slow machine; nothing else is written to stderr.
+    EXPECT_EQ(nonProgressLines(result.err), std::vector<std::string>{}) << result.err;
 }
 
 }  // namespace

@@ -216,6 +216,19 @@ TEST(PanelLifetime, EffectOutlivesItsPanelWindow) {
     PropDialog& dialog = PlugIn::from(hosted->raw())->panel;
     EXPECT_EQ(dialog.m_edMu.GetSafeHwnd(), nullptr);
     EXPECT_EQ(dialog.m_cbPinKind.GetSafeHwnd(), nullptr);
+
+    // Showing an order has no window to go to and asks the host nothing.
+    const size_t requests = hosted.host.log.size();
+    dialog.ShowOrder(16);
+    EXPECT_EQ(hosted.host.log.size(), requests);
+    EXPECT_EQ(dialog.m_stOrder.GetSafeHwnd(), nullptr);
+    // The step size, which the panel only shows, still reaches the effect; the delay is kept
+    // in the panel's field alone, so without it the delay reads as none.
+    hosted->setMu(0.25);
+    hosted->setDelay(3);
+    EXPECT_EQ(hosted->getMu(), 0.25);
+    EXPECT_EQ(hosted->getDelay(), 0);
+    EXPECT_EQ(hosted->getPanelWindow(), nullptr);
 }
 
 }  // namespace

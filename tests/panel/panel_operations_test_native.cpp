@@ -140,7 +140,7 @@ TEST(PanelWithoutWindow, CreationNeedsTheModulesOwnState) {
     EXPECT_NE(qbui::CurrentResourceInstance(), qbui::ModuleInstance());
 }
 
-TEST(PanelWithoutWindow, PanelAloneAsksNothingWithoutEffect) {
+TEST(PanelWithoutWindow, PanelWithoutEffectShowsAnInvalidOrder) {
     PropDialog d;
     ASSERT_TRUE(d.CreatePanel());
     EXPECT_EQ(d.m_stOrder.GetSafeHwnd() != nullptr, true);

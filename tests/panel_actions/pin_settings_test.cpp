@@ -169,27 +169,32 @@ TEST_F(PinSettingsTest, WithTapsOutputTheImpulseResponsePinFollowsTheInputs) {
     expectPinFormat(outputs[1], FMT_VECTOR | FMT_DOUBLE64, 32);
 }
 
-TEST_F(PinSettingsTest, NoPinKindSelectedAnnouncesNothing) {
-    choose(IDC_PIN_KIND, kVector);
-    host().clearLog();
+TEST_F(PinSettingsTest, AComboWithoutSelectionAnnouncesNothing) {
+    struct Case {
+        const char* name;
+        const char* lengthText;  // nullptr: the field as a new effect has it
+        int combo;
+        const char* order;
+        bool lengthEnabled;
+    };
+    const Case cases[] = {
+        {"no pin kind", nullptr, IDC_PIN_KIND, "0", false},
+        {"no sample type", "16", IDC_SAMPLE_TYPE, "4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        createEffect([](qbhost::HostModel&) {});
+        if (c.lengthText != nullptr) SetWindowText(item(IDC_LENGTH), c.lengthText);
+        choose(IDC_PIN_KIND, kVector);
+        host().clearLog();
 
-    choose(IDC_PIN_KIND, -1);
+        choose(c.combo, -1);
 
-    EXPECT_FALSE(enabled(IDC_LENGTH));
-    EXPECT_TRUE(enabled(IDC_SAMPLE_TYPE));
-    EXPECT_EQ(text(IDC_ORDER), "0");
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 3}}));
-}
-
-TEST_F(PinSettingsTest, NoSampleTypeSelectedAnnouncesNothing) {
-    SetWindowText(item(IDC_LENGTH), "16");
-    choose(IDC_PIN_KIND, kVector);
-    host().clearLog();
-
-    choose(IDC_SAMPLE_TYPE, -1);
-
-    EXPECT_EQ(text(IDC_ORDER), "4");
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 3}}));
+        EXPECT_EQ(enabled(IDC_LENGTH), c.lengthEnabled);
+        EXPECT_TRUE(enabled(IDC_SAMPLE_TYPE));
+        EXPECT_EQ(text(IDC_ORDER), c.order);
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 3}}));
+    }
 }
 
 TEST_F(PinSettingsTest, TheInputCountIsAskedBeforeEveryPin) {

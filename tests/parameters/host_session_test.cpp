@@ -44,7 +44,7 @@ double energy(const std::array<double, kBlock>& block) {
     return sum;
 }
 
-// One block through the effect with both output pins, the taps pin pre-filled with a mark.
+// One block through the effect with both output pins, each pre-filled with a mark.
 struct Block {
     std::array<double, kBlock> error{};
     std::array<double, kBlock> taps{};
@@ -55,6 +55,7 @@ constexpr double kUnwritten = 12345.0;
 Block processBlock(qbhost::EffectClient& effect, Identification& signal, bool tapsPin) {
     signal.next();
     Block out;
+    out.error.fill(kUnwritten);
     out.taps.fill(kUnwritten);
     qbhost::BlockPins pins;
     pins.set(FMT_PLAY_BUFFER, kBlock, signal.reference.data(), signal.desired.data(),

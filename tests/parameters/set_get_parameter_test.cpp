@@ -318,14 +318,25 @@ TEST_F(ParameterTest, IndicesWithoutAValueWriteNothing) {
 }
 
 TEST_F(ParameterTest, ValuesWriteOnlyTheirOwnSize) {
+    const double muValue = 0.25;
+    const uint8_t tapsValue = 1;
+    const int32_t delayValue = 7;
+    effect().setMu(muValue);
+    setByte(1, tapsValue);
+    setInt(4, delayValue);
     struct Case {
         int32_t index;
+        const void* value;
         size_t size;
     };
-    for (const Case c : {Case{0, 8}, Case{1, 1}, Case{4, 4}}) {
+    for (const Case c : {Case{0, &muValue, 8}, Case{1, &tapsValue, 1}, Case{4, &delayValue, 4}}) {
         SCOPED_TRACE(c.index);
         std::vector<uint8_t> buffer(32, kGuard);
         effect().getParameter(c.index, buffer.data());
+        const auto* value = static_cast<const uint8_t*>(c.value);
+        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(),
+                                       buffer.begin() + static_cast<std::ptrdiff_t>(c.size)),
+                  std::vector<uint8_t>(value, value + c.size));
         for (size_t i = c.size; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], kGuard) << i;
     }
 }

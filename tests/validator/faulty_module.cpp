@@ -1,6 +1,7 @@
 // A module with known faults, for the test that the validator reports them: its effect is a
 // bare one whose Process allocates on every block and changes the first byte of the error
-// block, and whose GetName writes nothing.
+// block, and whose GetName writes nothing. Built with QB_FAULTY_WRITES_NOTHING, Process writes
+// no output at all, which a check that only looks for finite samples would take as success.
 #include <cstdlib>
 #include <new>
 
@@ -15,9 +16,14 @@ int32_t QB_STDCALL faultyProcess(LEEffect*, StreamFormat** inputs, StreamFormat*
                                  const uint8_t*) {
     g_scratch = std::malloc(64);
     std::free(g_scratch);
+#if defined(QB_FAULTY_WRITES_NOTHING)
+    (void)inputs;
+    (void)outputs;
+#else
     if (inputs[0]->data != nullptr && outputs[0]->data != nullptr) {
         *static_cast<unsigned char*>(outputs[0]->data) ^= 0x7f;
     }
+#endif
     return 1;
 }
 
