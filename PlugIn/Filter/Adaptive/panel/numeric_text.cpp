@@ -30,7 +30,7 @@ DecimalCount countDecimals(const char* text, int count) {
     return {false, 0};
 }
 
-double parseDecimal(const char* text) {
+double parseDecimal(const char* text, double overflowMagnitude) {
     const char* p = text;
     while (isSpace(*p)) ++p;
     bool negative = false;
@@ -87,8 +87,8 @@ double parseDecimal(const char* text) {
     double value = 0.0;
     const auto result = std::from_chars(start, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of double: the largest finite magnitude, or zero.
-        value = nonZeroDigit && leadExponent + exponent > 0 ? DBL_MAX : 0.0;
+        // Beyond the range of double: the caller's overflow magnitude, or zero.
+        value = nonZeroDigit && leadExponent + exponent > 0 ? overflowMagnitude : 0.0;
     } else if (result.ec != std::errc()) {
         value = 0.0;
     }

@@ -4,6 +4,7 @@
 // decimals a text was typed with, its value, the bounds, the wheel step and the text a value is
 // shown with.
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,9 +22,9 @@ DecimalCount countDecimals(const char* text, int count);
 // The value of the longest beginning of text in decimal notation (leading white space, sign,
 // digits with an optional '.' and fraction, optional exponent); 0.0 when there is none. Words
 // such as inf or nan and hexadecimal forms are not numbers here, and a magnitude beyond the
-// range of double gives the largest finite value, so the result is always finite. The point is
-// '.' whatever the C locale says.
-double parseDecimal(const char* text);
+// range of double gives overflowMagnitude (with the text's sign): by default the largest finite
+// value, so the result is always finite. The point is '.' whatever the C locale says.
+double parseDecimal(const char* text, double overflowMagnitude = DBL_MAX);
 
 // The upper bound first, then the lower one (crossed bounds give the lower bound).
 double bound(double value, double maxValue, double minValue);

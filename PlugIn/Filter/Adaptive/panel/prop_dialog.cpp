@@ -1,10 +1,10 @@
 #include "prop_dialog.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "../effect/plugin.h"
+#include "../engine/power_of_two.h"
 
 QB_IMPLEMENT_DYNAMIC(PropDialog, CDialog)
 
@@ -127,13 +127,10 @@ BOOL PropDialog::OnInitDialog() {
 void PropDialog::ShowOrder(int32_t length) {
     char text[32] = {};
     bool valid = false;
-    if (length > 0) {
-        const double r = std::log(static_cast<double>(length)) / std::log(2.0);
-        const auto c = static_cast<int32_t>(r);  // r < 31: in range
-        if (std::fabs(static_cast<double>(c) - r) < 1e-8) {
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(c));
-            valid = true;
-        }
+    const PowerOfTwoTest order = testPowerOfTwo(length);
+    if (order.passes) {
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(order.order));
+        valid = true;
     }
     if (!valid) std::snprintf(text, sizeof text, "%s", "Invalid Len");
     m_stOrder.SetWindowText(text);
