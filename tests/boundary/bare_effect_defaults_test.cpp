@@ -7,7 +7,7 @@
 #include "boundary/le_effect.h"
 #include "host_model.h"
 #if !defined(_WIN32)
-#include "release_counter.h"
+#include "heap_counter.h"
 #endif
 
 namespace {
@@ -121,11 +121,11 @@ TEST(BareEffect, DestructorReleasesMemoryOnlyWithFlagBit0) {
         initLEEffect(effect, &kLEEffectDefaultOps, qbhost::HostModel::callback(), host.id(), 5);
 #if !defined(_WIN32)
         // The releases are counted natively; under Windows the flags-0 memory stays readable.
-        release_counter::watch(effect);
+        heap_counter::watch(effect);
 #endif
         effect->ops->destroy(effect, flags);
 #if !defined(_WIN32)
-        EXPECT_EQ(release_counter::stop(), static_cast<long>(flags));
+        EXPECT_EQ(heap_counter::stop(), static_cast<long>(flags));
 #endif
         if (flags != 0) continue;
         EXPECT_EQ(effect->hostValueB, 5);

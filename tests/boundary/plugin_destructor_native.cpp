@@ -4,8 +4,8 @@
 
 #include <new>
 
+#include "heap_counter.h"
 #include "module_under_test.h"
-#include "release_counter.h"
 #include "ui/win32_compat.h"
 
 TEST(PlugInDestructor, FlagsZeroDestroysWithoutReleasingTheMemory) {
@@ -15,9 +15,9 @@ TEST(PlugInDestructor, FlagsZeroDestroysWithoutReleasingTheMemory) {
     ASSERT_NE(effect, nullptr);
     HWND panel = effect->ops->getPanelWindow(effect);
     ASSERT_TRUE(IsWindow(panel));
-    release_counter::watch(effect);
+    heap_counter::watch(effect);
     effect->ops->destroy(effect, 0);
-    EXPECT_EQ(release_counter::stop(), 0);
+    EXPECT_EQ(heap_counter::stop(), 0);
     EXPECT_FALSE(IsWindow(panel));
     EXPECT_EQ(effect->hostValueB, 9);
     ::operator delete(static_cast<void*>(effect));
@@ -29,8 +29,8 @@ TEST(PlugInDestructor, FlagBit0ReleasesTheMemoryOnce) {
     LEEffect* effect = moduleUnderTest().loadEffect()(qbhost::HostModel::callback(), host.id(), 9);
     ASSERT_NE(effect, nullptr);
     HWND panel = effect->ops->getPanelWindow(effect);
-    release_counter::watch(effect);
+    heap_counter::watch(effect);
     effect->ops->destroy(effect, 1);
-    EXPECT_EQ(release_counter::stop(), 1);
+    EXPECT_EQ(heap_counter::stop(), 1);
     EXPECT_FALSE(IsWindow(panel));
 }

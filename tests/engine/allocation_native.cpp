@@ -2,56 +2,12 @@
 // and runs whose allocations fail leave nothing behind.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "dsp/dsp_memory.h"
 #include "engine_harness.h"
-
-namespace {
-
-std::atomic<long> gNewCalls{0};
-std::atomic<long> gDeleteCalls{0};
-
-}  // namespace
-
-namespace {
-
-// Out of line, so that the compiler does not pair the replaced operators with malloc and free.
-[[gnu::noinline]] void* countedAllocate(std::size_t bytes) {
-    gNewCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void countedRelease(void* p) noexcept {
-    if (p != nullptr) gDeleteCalls.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-
-}  // namespace
-
-// Every allocation of C++ code in this program (the module is linked in) is counted.
-void* operator new(std::size_t bytes) {
-    return countedAllocate(bytes);
-}
-void* operator new[](std::size_t bytes) {
-    return countedAllocate(bytes);
-}
-void operator delete(void* p) noexcept {
-    countedRelease(p);
-}
-void operator delete[](void* p) noexcept {
-    countedRelease(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    countedRelease(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    countedRelease(p);
-}
+#include "heap_counter.h"
 
 namespace {
 
@@ -88,7 +44,7 @@ struct Counts {
     long news, deletes, dspAllocations, dspReleases;
 };
 Counts counts() {
-    return {gNewCalls.load(), gDeleteCalls.load(), DspAllocations::allocations,
+    return {heap_counter::newCalls(), heap_counter::deleteCalls(), DspAllocations::allocations,
             DspAllocations::releases};
 }
 

@@ -1,50 +1,61 @@
-// The suite's global operator new and delete: malloc and free, with the releases of one
-// watched block counted, so that a test sees whether a destructor gave the memory back.
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-#include "release_counter.h"
+#include "heap_counter.h"
 
 namespace {
 
+std::atomic<long> gNewCalls{0};
+std::atomic<long> gDeleteCalls{0};
 std::atomic<const void*> gWatched{nullptr};
-std::atomic<long> gReleases{0};
+std::atomic<long> gWatchedReleases{0};
 
 // Out of line, so that the compiler does not pair the replaced operators with malloc and free.
-[[gnu::noinline]] void* plainAllocate(std::size_t bytes) {
+[[gnu::noinline]] void* countedAllocate(std::size_t bytes) {
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
     throw std::bad_alloc();
 }
 
 [[gnu::noinline]] void countedRelease(void* p) noexcept {
-    if (p != nullptr && p == gWatched.load(std::memory_order_relaxed)) {
-        gReleases.fetch_add(1, std::memory_order_relaxed);
+    if (p != nullptr) {
+        gDeleteCalls.fetch_add(1, std::memory_order_relaxed);
+        if (p == gWatched.load(std::memory_order_relaxed)) {
+            gWatchedReleases.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     std::free(p);
 }
 
 }  // namespace
 
-namespace release_counter {
+namespace heap_counter {
+
+long newCalls() {
+    return gNewCalls.load();
+}
+long deleteCalls() {
+    return gDeleteCalls.load();
+}
 
 void watch(const void* p) {
-    gReleases.store(0);
+    gWatchedReleases.store(0);
     gWatched.store(p);
 }
 
 long stop() {
     gWatched.store(nullptr);
-    return gReleases.load();
+    return gWatchedReleases.load();
 }
 
-}  // namespace release_counter
+}  // namespace heap_counter
 
 void* operator new(std::size_t bytes) {
-    return plainAllocate(bytes);
+    return countedAllocate(bytes);
 }
 void* operator new[](std::size_t bytes) {
-    return plainAllocate(bytes);
+    return countedAllocate(bytes);
 }
 void operator delete(void* p) noexcept {
     countedRelease(p);
