@@ -2,12 +2,12 @@
 // allocation functions itself (the executable's definitions take precedence over the C
 // library's for every shared object, the module included, and operator new goes through
 // malloc); under AddressSanitizer the sanitizer's allocator reports to hooks instead.
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 
 #include "allocation_counter.h"
+#include "allocation_tally.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -18,24 +18,8 @@
 #define QB_VALIDATE_ASAN 1
 #endif
 
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<uint64_t> g_releases{0};
-std::atomic<uint64_t> g_largestBytes{0};
-
-void countAllocation(size_t bytes) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    uint64_t largest = g_largestBytes.load(std::memory_order_relaxed);
-    while (bytes > largest &&
-           !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
-    }
-}
-void countRelease() {
-    g_releases.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
+using qbvalidate::countAllocation;
+using qbvalidate::countRelease;
 
 #if defined(QB_VALIDATE_ASAN)
 
@@ -131,17 +115,3 @@ const char* allocationCountingMethod() {
 }  // namespace qbvalidate
 
 #endif
-
-namespace qbvalidate {
-
-AllocationTally allocationTally() {
-    return {g_allocations.load(std::memory_order_relaxed),
-            g_releases.load(std::memory_order_relaxed),
-            g_largestBytes.load(std::memory_order_relaxed)};
-}
-
-void resetLargestAllocation() {
-    g_largestBytes.store(0, std::memory_order_relaxed);
-}
-
-}  // namespace qbvalidate

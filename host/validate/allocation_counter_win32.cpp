@@ -3,28 +3,16 @@
 // wrappers that call the originals. Allocations the DLL made by other means are not seen.
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 
 #include "allocation_counter.h"
+#include "allocation_tally.h"
+
+using qbvalidate::countAllocation;
+using qbvalidate::countRelease;
 
 namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-std::atomic<uint64_t> g_releases{0};
-std::atomic<uint64_t> g_largestBytes{0};
-
-void countAllocation(size_t bytes) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    uint64_t largest = g_largestBytes.load(std::memory_order_relaxed);
-    while (bytes > largest &&
-           !g_largestBytes.compare_exchange_weak(largest, bytes, std::memory_order_relaxed)) {
-    }
-}
-void countRelease() {
-    g_releases.fetch_add(1, std::memory_order_relaxed);
-}
 
 using MallocFn = void*(__cdecl*)(size_t);
 using CallocFn = void*(__cdecl*)(size_t, size_t);
@@ -169,16 +157,6 @@ bool watchModuleAllocations(const qbhost::Module& module) {
 const char* allocationCountingMethod() {
     return "the module's imports of malloc/calloc/realloc/free, _aligned_malloc/_aligned_free "
            "and HeapAlloc/HeapReAlloc/HeapFree redirected to counters";
-}
-
-AllocationTally allocationTally() {
-    return {g_allocations.load(std::memory_order_relaxed),
-            g_releases.load(std::memory_order_relaxed),
-            g_largestBytes.load(std::memory_order_relaxed)};
-}
-
-void resetLargestAllocation() {
-    g_largestBytes.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace qbvalidate
