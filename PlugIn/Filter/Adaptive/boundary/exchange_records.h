@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "calling_convention.h"
 
@@ -36,6 +37,17 @@ struct StreamFormat {
 
 // A format the effect reports or asks for: the StreamFormat layout.
 using PinFormat = StreamFormat;
+
+// The impulse-response pin's format: a vector of f64 of the given length, every other byte zero.
+inline PinFormat impulseResponsePinFormat(int32_t length) {
+    PinFormat format;
+    std::memset(&format, 0, sizeof format);
+    format.flags = FMT_VECTOR | FMT_DOUBLE64;
+    format.streamFlag = 0;
+    format.length = length;
+    format.secondLength = length;
+    return format;
+}
 
 // Parameter value type codes.
 inline constexpr int32_t PARAM_TYPE_INT32 = 4;

@@ -60,12 +60,7 @@ void setTapsOutput(PlugIn& plugIn, uint8_t on) {
     if (on != 0) {
         panel.m_chkTapsOutput.SetCheck(BST_CHECKED);
         const StreamFormat stream = currentStreamFormat(plugIn);
-        PinFormat taps;
-        std::memset(&taps, 0, sizeof taps);
-        taps.flags = FMT_VECTOR | FMT_DOUBLE64;
-        taps.streamFlag = 0;
-        taps.length = stream.length;
-        taps.secondLength = stream.length;
+        PinFormat taps = impulseResponsePinFormat(stream.length);
         // The pin exists before the engine starts writing to it.
         plugIn.ops->setOutputCount(&plugIn, 2, &taps);
         plugIn.tapsOutput.store(1, std::memory_order_relaxed);

@@ -28,12 +28,7 @@ void QB_STDCALL onLengthChange(LEEffect* self, int32_t length, int32_t selector)
     run_panel::showOrder(p.panel, length);
 
     if (p.tapsOutput.load(std::memory_order_relaxed) == 1) {
-        PinFormat taps;
-        std::memset(&taps, 0, sizeof taps);
-        taps.flags = FMT_VECTOR | FMT_DOUBLE64;
-        taps.streamFlag = 0;
-        taps.length = format.length;
-        taps.secondLength = format.length;
+        PinFormat taps = impulseResponsePinFormat(format.length);
         hostRequest(self, HOST_SET_OUTPUT_FORMAT, OUTPUT_PIN_TAPS, &taps);
     }
     hostRequest(self, HOST_PARAMETER_CHANGED, PARAM_INDEX_LENGTH, intptr_t{0});

@@ -106,11 +106,7 @@ void PropDialog::OnTapsOutputClicked() {
         StreamFormat stream;
         std::memset(&stream, 0, sizeof stream);
         hostRequest(m_pPlugIn, HOST_GET_STREAM_FORMAT, 0, &stream);
-        PinFormat taps = emptyPinFormat();
-        taps.flags = FMT_VECTOR | FMT_DOUBLE64;
-        taps.streamFlag = 0;
-        taps.length = stream.length;
-        taps.secondLength = stream.length;
+        PinFormat taps = impulseResponsePinFormat(stream.length);
         // The pin exists before the engine starts writing to it, and is gone only after.
         m_pPlugIn->ops->setOutputCount(m_pPlugIn, 2, &taps);
         m_pPlugIn->tapsOutput.store(1, std::memory_order_relaxed);
