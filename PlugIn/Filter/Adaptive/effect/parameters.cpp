@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../boundary/parameter_index.h"
 #include "../engine/power_of_two.h"
 #include "../engine/run_panel.h"
 #include "plugin.h"
@@ -12,15 +13,6 @@
 #include "step_size.h"
 
 namespace {
-
-enum ParameterIndex : int32_t {
-    PARAM_MU = 0,
-    PARAM_TAPS_OUTPUT = 1,
-    PARAM_PIN_TYPE = 2,
-    PARAM_LENGTH = 3,
-    PARAM_DELAY = 4,
-    PARAM_RESET = 5,
-};
 
 void announceChanged(PlugIn& plugIn, int32_t index) {
     hostRequest(&plugIn, HOST_PARAMETER_CHANGED, index, intptr_t{0});
