@@ -197,6 +197,13 @@ inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003u;
 inline constexpr DWORD BS_TYPEMASK = 0x000Fu;
 
+// Languages of resources.
+inline constexpr WORD LANG_ITALIAN = 0x10;
+inline constexpr WORD SUBLANG_ITALIAN = 0x01;
+constexpr WORD MAKELANGID(WORD primary, WORD sublanguage) {
+    return static_cast<WORD>((sublanguage << 10) | primary);
+}
+
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_ID = -12;
 inline constexpr int SW_HIDE = 0;
