@@ -16,7 +16,6 @@
 struct PlugIn;
 
 class PropDialog : public CDialog {
-    QB_DECLARE_DYNAMIC(PropDialog)
     QB_DECLARE_MESSAGE_MAP()
   public:
     enum { IDD = IDD_PROPDIALOG };

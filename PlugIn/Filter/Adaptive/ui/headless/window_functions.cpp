@@ -157,12 +157,10 @@ BOOL IsWindow(HWND hwnd) {
     return findWindow(hwnd) ? TRUE : FALSE;
 }
 
-BOOL EndDialog(HWND dialog, intptr_t result) {
+BOOL EndDialog(HWND dialog, intptr_t /*result: nothing asks for it*/) {
     auto window = findWindow(dialog);
     if (!window || window->kind != qbui::headless::WindowKind::Dialog) return FALSE;
     // A modeless dialog that ends is only hidden.
-    window->endResult = result;
-    window->ended = true;
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
 }

@@ -64,9 +64,6 @@ struct Window {
     // Combo box.
     std::vector<ComboItem> items;
     int selection = CB_ERR;
-    // Dialog.
-    intptr_t endResult = 0;
-    bool ended = false;
 };
 
 // The window a handle names, or null (also for a destroyed window).
