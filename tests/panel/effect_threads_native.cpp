@@ -1,6 +1,7 @@
 // Effects living on several threads at once: each thread makes, uses and destroys its own, and
 // effects made on one thread are destroyed on another, while the others keep working. Every
-// effect's panel exists while the effect does.
+// effect's panel exists while the effect does. Natively only: under Wine 8 edit controls
+// filled on several threads at once crash in Wine's own text shaping cache.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,13 +109,9 @@ TEST(EffectThreads, EffectsDestroyedOnTheNextThreadWhileItMakesItsOwn) {
                 const HWND panel = handed->panel;
                 handed.reset();
                 qbui::PumpMessages();
-#if !defined(_WIN32)
                 // Natively any thread may destroy a window (Win32 leaves another thread's
                 // window to that thread).
                 if (IsWindow(panel) != FALSE) ++failures;
-#else
-                static_cast<void>(panel);
-#endif
             }
         });
     }
