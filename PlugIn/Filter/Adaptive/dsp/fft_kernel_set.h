@@ -26,6 +26,17 @@ struct FftKernelSet {
     // Bit-reversal permutation of 2^order points by the pair list.
     void (*bitRevInPlace)(Complex64* data, int32_t order, const int32_t* pairs);
     void (*bitRevCopy)(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
+    // The twiddle pass of a real transform of 2N points over bins k and N - k, k = 1 .. N/2, with
+    // twiddles[k] = -i e^(-2 pi i k / 2N) (fft_real.cpp gives the formulas); src may be dst.
+    void (*realFwdPass)(const Complex64* src, Complex64* dst, int32_t half,
+                        const Complex64* twiddles, double factor);
+    void (*realInvPass)(const Complex64* src, Complex64* dst, int32_t half,
+                        const Complex64* twiddles, double factor);
+    // The per-bin loops of bin_ops.h (count > 0, arguments checked).
+    void (*binMul)(const Complex64* src, Complex64* srcdst, int32_t count);
+    void (*binPower)(const Complex64* x, double* power, int32_t count);
+    void (*binAdapt)(const Complex64* x, const Complex64* e, double* power, Complex64* w,
+                     int32_t count, double mu);
 };
 
 // The permutation loops are the same for every set: they only move 16-byte values.

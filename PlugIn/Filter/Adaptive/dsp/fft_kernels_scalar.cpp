@@ -147,10 +147,74 @@ void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* le
     }
 }
 
+inline Cx conj(Cx a) {
+    return {a.re, -a.im};
+}
+inline Cx scaleBy(Cx a, double f) {
+    return {a.re * f, a.im * f};
+}
+
+// See realStep in fft_kernels_simd.inc for the formulas.
+template <bool Inverse>
+void realPass(const Complex64* src, Complex64* dst, int32_t half, const Complex64* twiddles,
+              double factor) {
+    for (int32_t k = 1; k <= half / 2; ++k) {
+        const Cx a = load(src[k]);
+        const Cx b = conj(load(src[half - k]));
+        const Cx sum = scaleBy(add(a, b), factor);
+        const Cx difference = scaleBy(sub(a, b), factor);
+        const Cx t = load(twiddles[k]);
+        const Cx turned = Inverse ? mulConj(difference, t) : mul(difference, t);
+        store(dst[k], add(sum, turned));
+        store(dst[half - k], conj(sub(sum, turned)));
+    }
+}
+
+void binMul(const Complex64* src, Complex64* srcdst, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cx d = load(srcdst[i]);
+        const Cx s = load(src[i]);
+        store(srcdst[i], {d.re * s.re - d.im * s.im, d.im * s.re + d.re * s.im});
+    }
+}
+
+inline double updatedPower(const Complex64& x, double power) {
+    return 0.92 * (x.re * x.re + x.im * x.im) + 0.08 * power;
+}
+
+void binPower(const Complex64* x, double* power, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) power[i] = updatedPower(x[i], power[i]);
+}
+
+void binAdapt(const Complex64* x, const Complex64* e, double* power, Complex64* w, int32_t count,
+              double mu) {
+    for (int32_t i = 0; i < count; ++i) {
+        const double p = updatedPower(x[i], power[i]);
+        power[i] = p;
+        const double step = mu / (p + 1e-11);
+        const double gre = e[i].re * x[i].re + e[i].im * x[i].im;
+        const double gim = e[i].im * x[i].re - e[i].re * x[i].im;
+        w[i].re = w[i].re + gre * step;
+        w[i].im = w[i].im + gim * step;
+    }
+}
+
 }  // namespace
 
 const FftKernelSet fftKernelsScalar = {
-    "scalar",           radix4<false>,      radix4<true>,      scale,
-    combine<false>,     combine<true>,      columnPass<false>, columnPass<true>,
-    fftBitRevSwapPairs, fftBitRevCopyPairs,
+    "scalar",
+    radix4<false>,
+    radix4<true>,
+    scale,
+    combine<false>,
+    combine<true>,
+    columnPass<false>,
+    columnPass<true>,
+    fftBitRevSwapPairs,
+    fftBitRevCopyPairs,
+    realPass<false>,
+    realPass<true>,
+    binMul,
+    binPower,
+    binAdapt,
 };
