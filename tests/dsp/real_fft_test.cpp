@@ -19,6 +19,8 @@ namespace {
 
 using RealVector = std::vector<double>;
 
+constexpr double kPi = 3.141592653589793;
+
 RealVector randomReal(int64_t n, uint32_t seed) {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -230,14 +232,14 @@ TEST_P(RealFftAccuracy, MatchesComplexTransformForOrders15To21) {
 
         const ComplexVector given = randomBins(half, 600u + static_cast<uint32_t>(order));
         ComplexVector extended(static_cast<size_t>(length));
-        for (int64_t k = 0; k <= half; ++k) extended[k] = given[k];
-        for (int64_t k = 1; k < half; ++k) {
-            extended[length - k] = {given[k].re, -given[k].im};
-        }
+        const size_t h = static_cast<size_t>(half);
+        const size_t l = static_cast<size_t>(length);
+        for (size_t k = 0; k <= h; ++k) extended[k] = given[k];
+        for (size_t k = 1; k < h; ++k) extended[l - k] = {given[k].re, -given[k].im};
         const ComplexVector y =
             runTransform(complex, complex.work(), extended, true, Placement::InPlace);
         RealVector expected(static_cast<size_t>(length));
-        for (int64_t n = 0; n < length; ++n) expected[n] = y[n].re;
+        for (size_t n = 0; n < l; ++n) expected[n] = y[n].re;
         const RealVector back = realInverse(spec, given, Placement::InPlace);
         EXPECT_LE(relativeRmsError(back, expected), accuracyBound(order));
     }
@@ -262,7 +264,7 @@ TEST_P(RealFftAccuracy, PackingOfTheRealBinsAndPlacementsAgree) {
         EXPECT_FALSE(std::signbit(out[half].im));
         long double sum = 0.0L;
         long double alternating = 0.0L;
-        for (int64_t n = 0; n < length; ++n) {
+        for (size_t n = 0; n < x.size(); ++n) {
             sum += x[n];
             alternating += (n % 2 == 0) ? x[n] : -x[n];
         }
@@ -310,12 +312,12 @@ TEST(RealFftPacking, KnownSpectra) {
              return Complex64{k == half ? 32.0 : 0.0, 0.0};
          }},
         {"cosine at bin 3",
-         [](size_t n) { return std::cos(2.0 * M_PI * 3.0 * static_cast<double>(n) / 32.0); },
+         [](size_t n) { return std::cos(2.0 * kPi * 3.0 * static_cast<double>(n) / 32.0); },
          [](size_t k) {
              return Complex64{k == 3 ? 16.0 : 0.0, 0.0};
          }},
         {"sine at bin 5",
-         [](size_t n) { return std::sin(2.0 * M_PI * 5.0 * static_cast<double>(n) / 32.0); },
+         [](size_t n) { return std::sin(2.0 * kPi * 5.0 * static_cast<double>(n) / 32.0); },
          [](size_t k) {
              return Complex64{0.0, k == 5 ? -16.0 : 0.0};
          }},
