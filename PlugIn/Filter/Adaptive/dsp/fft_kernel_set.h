@@ -8,9 +8,20 @@
 // same arithmetic; the wider ones only do it on more values at once.
 struct FftKernelSet {
     const char* name;
-    // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output.
-    void (*radix4Fwd)(Complex64* data, int32_t length, const double* records);
-    void (*radix4Inv)(Complex64* data, int32_t length, const double* records);
+    // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output. The
+    // first stage multiplies its inputs by factor (unless it is 1), or is skipped when
+    // firstStageDone (then factor is not used).
+    void (*radix4Fwd)(Complex64* data, int32_t length, const double* records, double factor,
+                      bool firstStageDone);
+    void (*radix4Inv)(Complex64* data, int32_t length, const double* records, double factor,
+                      bool firstStageDone);
+    // Out of place: dst = src in bit-reversed order of 2^order points with the first stage of
+    // the leaf kernels already done on groups of 2^firstBits (4, or 8 for odd leaf orders, with
+    // w8 = record M/8 of the leaf's records), inputs multiplied by factor (unless 1).
+    void (*firstStageCopyFwd)(const Complex64* src, Complex64* dst, int32_t order,
+                              int32_t firstBits, const double* w8, double factor);
+    void (*firstStageCopyInv)(const Complex64* src, Complex64* dst, int32_t order,
+                              int32_t firstBits, const double* w8, double factor);
     // Multiplies count f64 values by factor (count > 0).
     void (*scale)(double factor, double* data, int32_t count);
     // The radix-2 stage that joins two transformed halves of 1024 points.

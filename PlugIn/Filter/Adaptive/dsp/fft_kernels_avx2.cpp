@@ -155,6 +155,8 @@ const FftKernelSet fftKernelsAvx2 = {
     "avx2",
     radix4<Avx2Ops, false>,
     radix4<Avx2Ops, true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
     scale<Avx2Ops>,
     combine<Avx2Ops, false>,
     combine<Avx2Ops, true>,

@@ -62,17 +62,16 @@ inline void butterfly4(Cx a0, Cx a1, Cx a2, Cx a3, Complex64* y0, Complex64* y1,
     store(*y3, sub(b1, c1));
 }
 
+// The first stage on groups of four and, when firstBits is 3 (odd orders), the radix-2 stage on
+// groups of eight with the factors w8^k of record M/8.
 template <bool Inverse>
-void radix4(Complex64* x, int32_t length, const double* records) {
-    for (int32_t g = 0; g < length; g += 4) {
+void firstStage(Complex64* x, int32_t count, int32_t firstBits, const double* w8) {
+    for (int32_t g = 0; g < count; g += 4) {
         butterfly4<Inverse>(load(x[g]), load(x[g + 1]), load(x[g + 2]), load(x[g + 3]), &x[g],
                             &x[g + 1], &x[g + 2], &x[g + 3]);
     }
-    int32_t q = 4;
-    if ((length & 0x5555) == 0) {
-        // Odd order: one radix-2 stage on groups of eight, factors w8^k from record M/8.
-        const double* w8 = records + 6 * static_cast<ptrdiff_t>(length / 8);
-        for (int32_t g = 0; g < length; g += 8) {
+    if (firstBits == 3) {
+        for (int32_t g = 0; g < count; g += 8) {
             for (int32_t k = 0; k < 4; ++k) {
                 const Cx e = load(x[g + k]);
                 Cx o = load(x[g + k + 4]);
@@ -83,9 +82,21 @@ void radix4(Complex64* x, int32_t length, const double* records) {
                 store(x[g + k + 4], sub(e, o));
             }
         }
-        q = 8;
     }
-    for (; q < length; q *= 4) {
+}
+
+template <bool Inverse>
+void radix4(Complex64* x, int32_t length, const double* records, double factor,
+            bool firstStageDone) {
+    const bool odd = (length & 0x5555) == 0;
+    if (!firstStageDone) {
+        if (factor != 1.0) {
+            for (int32_t i = 0; i < length; ++i) x[i] = {x[i].re * factor, x[i].im * factor};
+        }
+        firstStage<Inverse>(x, length, odd ? 3 : 2,
+                            records + 6 * static_cast<ptrdiff_t>(length / 8));
+    }
+    for (int32_t q = odd ? 8 : 4; q < length; q *= 4) {
         const int32_t stride = length / (4 * q);
         for (int32_t g = 0; g < length; g += 4 * q) {
             Complex64* block = x + g;
@@ -100,6 +111,19 @@ void radix4(Complex64* x, int32_t length, const double* records) {
             }
         }
     }
+}
+
+// dst[i] = src[rev(i)] * factor, then the first stage in place.
+template <bool Inverse>
+void firstStageCopy(const Complex64* src, Complex64* dst, int32_t order, int32_t firstBits,
+                    const double* w8, double factor) {
+    const int32_t n = int32_t{1} << order;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t r = 0;
+        for (int32_t b = 0; b < order; ++b) r = (r << 1) | ((i >> b) & 1);
+        dst[i] = factor != 1.0 ? Complex64{src[r].re * factor, src[r].im * factor} : src[r];
+    }
+    firstStage<Inverse>(dst, n, firstBits, w8);
 }
 
 void scale(double factor, double* data, int32_t count) {
@@ -139,7 +163,8 @@ void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* le
                 store(work[j * rows + i], twiddle<Inverse>(load(row[j]), record + 2 * j));
             }
         }
-        for (int32_t j = 0; j < 4; ++j) radix4<Inverse>(work + j * rows, rows, columnTwiddles);
+        for (int32_t j = 0; j < 4; ++j)
+            radix4<Inverse>(work + j * rows, rows, columnTwiddles, 1.0, false);
         for (int32_t m = 0; m < rows; ++m) {
             Complex64* row = data + static_cast<ptrdiff_t>(m) * columns + k;
             for (int32_t j = 0; j < 4; ++j) row[j] = work[j * rows + m];
@@ -205,6 +230,8 @@ const FftKernelSet fftKernelsScalar = {
     "scalar",
     radix4<false>,
     radix4<true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
     scale,
     combine<false>,
     combine<true>,

@@ -65,6 +65,8 @@ const FftKernelSet fftKernelsSse2 = {
     "sse2",
     radix4<Sse2Ops, false>,
     radix4<Sse2Ops, true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
     scale<Sse2Ops>,
     combine<Sse2Ops, false>,
     combine<Sse2Ops, true>,
