@@ -53,8 +53,6 @@ class AdaptiveFilter {
     // taps after it. The outputs may not overlap the inputs. Only while started.
     void process(const double* reference, const double* desired, double* error, double* taps);
 
-    uint64_t selfResets() const { return 0; }  // LOCAL SHIM until branch recovery lands
-
     // The current N taps. Only while started.
     void copyTaps(double* taps);
 
