@@ -1,5 +1,6 @@
 #include "adaptive_filter.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -46,6 +47,8 @@ bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptat
     setStepSize(stepSize);
     adaptDelay_ = adaptationDelay;
     adaptCountdown_ = adaptationDelay;
+    desiredPeak_ = 0.0;
+    selfResets_.store(0, std::memory_order_relaxed);
     if (blockLength <= 0 || blockLength > kMaxBlockLength ||
         (blockLength & (blockLength - 1)) != 0) {
         return false;
@@ -108,9 +111,16 @@ void AdaptiveFilter::release() {
 void AdaptiveFilter::takeInput(const double* reference, const double* desired) {
     const int32_t n = blockLength_;
     std::memcpy(reference_, reference_ + n, static_cast<size_t>(n) * sizeof(Complex64));
-    for (int32_t k = 0; k < n; ++k) {
-        reference_[n + k] = {reference[k], 0.0};
-        desired_[k] = {desired[k], 0.0};
+    if (recoveryRules_) {
+        for (int32_t k = 0; k < n; ++k) {
+            reference_[n + k] = {admitted(reference[k]), 0.0};
+            desired_[k] = {admitted(desired[k]), 0.0};
+        }
+    } else {
+        for (int32_t k = 0; k < n; ++k) {
+            reference_[n + k] = {reference[k], 0.0};
+            desired_[k] = {desired[k], 0.0};
+        }
     }
 }
 
@@ -121,6 +131,7 @@ void AdaptiveFilter::resetState() {
         zeroArray(array, length);
     }
     adaptCountdown_ = adaptDelay_;
+    desiredPeak_ = 0.0;
 }
 
 // Filters the block with the weights as they are, then adapts them (unless the adaptation
@@ -175,7 +186,9 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
         resetState();
         std::memset(error, 0, static_cast<size_t>(blockLength_) * sizeof(double));
     } else {
+        if (recoveryRules_) noteDesiredPeak();
         filterAndAdapt(error);
+        if (recoveryRules_ && diverged(error)) selfReset(error);
     }
     if (taps != nullptr) copyTaps(taps);
 }
@@ -183,4 +196,45 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
 void AdaptiveFilter::copyTaps(double* taps) {
     dspFftInv(weights_, scratch_, fftSpec_, fftWork_);
     for (int32_t k = 0; k < blockLength_; ++k) taps[k] = scratch_[k].re;
+}
+
+double AdaptiveFilter::admitted(double sample) {
+    return std::isfinite(sample) ? sample : 0.0;
+}
+
+// Before the block's arithmetic: the bound a block's error is held to includes its own desired
+// block. Until a desired sample is non-zero the weights stay exactly zero and so does the
+// error, which a bound of zero then admits.
+void AdaptiveFilter::noteDesiredPeak() {
+    double peak = desiredPeak_;
+    for (int32_t k = 0; k < blockLength_; ++k) peak = std::fmax(peak, std::fabs(desired_[k].re));
+    desiredPeak_ = peak;
+}
+
+// After the block's arithmetic. A NaN error compares false with everything, hence the test
+// written as "not within the bound".
+bool AdaptiveFilter::diverged(const double* error) const {
+    double largest = 0.0;
+    bool finite = true;
+    for (int32_t k = 0; k < blockLength_; ++k) {
+        largest = std::fmax(largest, std::fabs(error[k]));
+        finite = finite && std::isfinite(error[k]);
+    }
+    return !finite || !(largest <= kRunawayRatio * desiredPeak_) || !weightsFinite();
+}
+
+// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so the sum is 0 exactly when
+// every bin is finite; one pass without branches.
+bool AdaptiveFilter::weightsFinite() const {
+    double sum = 0.0;
+    for (int32_t k = 0; k < 2 * blockLength_; ++k)
+        sum += weights_[k].re * 0.0 + weights_[k].im * 0.0;
+    return sum == 0.0;
+}
+
+// What a reset block does, except that the error output is the desired input as it entered.
+void AdaptiveFilter::selfReset(double* error) {
+    for (int32_t k = 0; k < blockLength_; ++k) error[k] = desired_[k].re;
+    resetState();
+    selfResets_.store(selfResets_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
