@@ -36,6 +36,9 @@ void run(LV2_Handle handle, uint32_t frames) {
     static_cast<PluginInstance*>(handle)->run(frames);
 }
 
+// Some hosts call it without checking for null; the next activation starts afresh anyway.
+void deactivate(LV2_Handle /*handle*/) {}
+
 void cleanup(LV2_Handle handle) {
     delete static_cast<PluginInstance*>(handle);
 }
@@ -57,7 +60,7 @@ bool fillEntries() {
             std::snprintf(e.uri, sizeof e.uri, "urn:quenbar:fdaf-%d", static_cast<int>(e.length));
         }
         e.descriptor = {e.uri, instantiate, connectPort, activate,
-                        run,   nullptr,     cleanup,     extensionData};
+                        run,   deactivate,  cleanup,     extensionData};
     }
     return true;
 }
