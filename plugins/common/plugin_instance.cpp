@@ -5,8 +5,12 @@
 #include <new>
 
 PluginInstance* PluginInstance::create(int32_t blockLength) {
-    auto* instance = new (std::nothrow) PluginInstance;
-    if (instance == nullptr) return nullptr;
+    PluginInstance* instance = nullptr;
+    try {
+        instance = new PluginInstance;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (!instance->filter_.allocate(blockLength, kDefaultStepSize, 0)) {
         delete instance;
         return nullptr;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+
+#include "dsp_memory.h"
 
 StreamingFilter::~StreamingFilter() {
     release();
@@ -11,7 +12,7 @@ StreamingFilter::~StreamingFilter() {
 void StreamingFilter::release() {
     filter_.stop();
     for (double** buffer : {&reference_, &desired_, &error_}) {
-        delete[] * buffer;
+        dspFree(*buffer);
         *buffer = nullptr;
     }
     blockLength_ = 0;
@@ -22,13 +23,15 @@ void StreamingFilter::release() {
 bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
     release();
     if (!filter_.start(blockLength, stepSize, adaptationDelay)) return false;
-    const auto n = static_cast<size_t>(blockLength);
+    // From the DSP library's allocator, as the filter's own arrays.
+    const auto bytes = static_cast<size_t>(blockLength) * sizeof(double);
     for (double** buffer : {&reference_, &desired_, &error_}) {
-        *buffer = new (std::nothrow) double[n]();
+        *buffer = static_cast<double*>(dspMalloc(static_cast<int64_t>(bytes)));
         if (*buffer == nullptr) {
             release();
             return false;
         }
+        std::memset(*buffer, 0, bytes);
     }
     blockLength_ = blockLength;
     delay_ = adaptationDelay;
