@@ -1,5 +1,6 @@
 #include "adaptive_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -205,32 +206,47 @@ double AdaptiveFilter::admitted(double sample) {
 
 // Before the block's arithmetic: the bound a block's error is held to includes its own desired
 // block. Until a desired sample is non-zero the weights stay exactly zero and so does the
-// error, which a bound of zero then admits.
+// error, which a bound of zero then admits. The samples are finite here.
 void AdaptiveFilter::noteDesiredPeak() {
-    double peak = desiredPeak_;
-    for (int32_t k = 0; k < blockLength_; ++k) peak = std::fmax(peak, std::fabs(desired_[k].re));
-    desiredPeak_ = peak;
-}
-
-// After the block's arithmetic. A NaN error compares false with everything, hence the test
-// written as "not within the bound".
-bool AdaptiveFilter::diverged(const double* error) const {
-    double largest = 0.0;
-    bool finite = true;
-    for (int32_t k = 0; k < blockLength_; ++k) {
-        largest = std::fmax(largest, std::fabs(error[k]));
-        finite = finite && std::isfinite(error[k]);
+    // Four partial maxima, so that the comparisons do not wait on each other.
+    double peak[4] = {desiredPeak_, 0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (; k + 4 <= blockLength_; k += 4) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const double magnitude = std::fabs(desired_[k + lane].re);
+            peak[lane] = magnitude > peak[lane] ? magnitude : peak[lane];
+        }
     }
-    return !finite || !(largest <= kRunawayRatio * desiredPeak_) || !weightsFinite();
+    for (; k < blockLength_; ++k) {
+        const double magnitude = std::fabs(desired_[k].re);
+        peak[0] = magnitude > peak[0] ? magnitude : peak[0];
+    }
+    desiredPeak_ = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
 }
 
-// x * 0 is 0 for every finite x and NaN for an infinity or a NaN, so the sum is 0 exactly when
-// every bin is finite; one pass without branches.
+// After the block's arithmetic. A NaN fails every comparison and an infinity exceeds the bound,
+// which is held below infinity, so one comparison per sample covers all three cases.
+bool AdaptiveFilter::diverged(const double* error) const {
+    const double bound = std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max());
+    bool within = true;
+    for (int32_t k = 0; k < blockLength_; ++k) within &= std::fabs(error[k]) <= bound;
+    return !within || !weightsFinite();
+}
+
+// The weights are the spectrum of N real taps: a non-finite tap makes every bin non-finite, and
+// bins N+1 .. 2N-1 mirror bins 1 .. N-1, so bins 0 .. N tell. x * 0 is 0 for every finite x
+// and NaN otherwise; four partial sums keep the additions from waiting on each other.
 bool AdaptiveFilter::weightsFinite() const {
-    double sum = 0.0;
-    for (int32_t k = 0; k < 2 * blockLength_; ++k)
-        sum += weights_[k].re * 0.0 + weights_[k].im * 0.0;
-    return sum == 0.0;
+    const int32_t bins = blockLength_ + 1;
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            sum[lane] += weights_[k + lane].re * 0.0 + weights_[k + lane].im * 0.0;
+        }
+    }
+    for (; k < bins; ++k) sum[0] += weights_[k].re * 0.0 + weights_[k].im * 0.0;
+    return sum[0] + sum[1] + sum[2] + sum[3] == 0.0;
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.
