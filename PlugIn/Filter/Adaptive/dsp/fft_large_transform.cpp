@@ -2,6 +2,7 @@
 // column transforms with level twiddles, recursively.
 #include <cstddef>
 
+#include "fft_codelets.h"
 #include "fft_internal.h"
 #include "fft_kernel_set.h"
 
@@ -10,6 +11,7 @@ namespace {
 struct LargeContext {
     const FftSpec* spec;
     const FftKernelSet* kernels;
+    const FftCodelets* codelets;
     Complex64* work;
     FftDirection dir;
     // The factor the leaves' first stage applies (1: none), or the first stage already done by
@@ -19,6 +21,18 @@ struct LargeContext {
 };
 
 void radix4Leaf(const LargeContext& ctx, Complex64* data, int32_t points) {
+    if (const FftCodelets* c = ctx.codelets) {
+        int32_t order = 0;
+        while ((int32_t{1} << order) < points) ++order;
+        const bool forward = ctx.dir == FftDirection::Forward;
+        if (ctx.firstStageDone) {
+            (forward ? c->leafRestFwd : c->leafRestInv)(data, order, ctx.spec->kernelTwiddles);
+        } else {
+            (forward ? c->leafInPlaceFwd : c->leafInPlaceInv)(data, order, ctx.spec->kernelTwiddles,
+                                                              ctx.factor);
+        }
+        return;
+    }
     const auto radix4 =
         ctx.dir == FftDirection::Forward ? ctx.kernels->radix4Fwd : ctx.kernels->radix4Inv;
     radix4(data, points, ctx.spec->kernelTwiddles, ctx.factor, ctx.firstStageDone);
@@ -61,6 +75,12 @@ void fftSplitLevel(const LargeContext& ctx, Complex64* data, int32_t order, int3
             fftSplitLevel(ctx, piece, pieceOrder, depth + 1);
         }
     }
+    if (const FftCodelets* c = ctx.codelets;
+        c != nullptr && (ctx.dir == FftDirection::Forward ? c->columnPassFwd : c->columnPassInv)(
+                            data, rows, columns, ctx.spec->levelTwiddles[depth],
+                            ctx.spec->columnTwiddles[depth], ctx.work)) {
+        return;
+    }
     if (ctx.dir == FftDirection::Forward) {
         ctx.kernels->columnPassFwd(data, rows, columns, ctx.spec->levelTwiddles[depth],
                                    ctx.spec->columnTwiddles[depth], ctx.work);
@@ -77,9 +97,16 @@ void fftLargeTransform(const FftSpec* spec, const Complex64* src, Complex64* dst
     const FftKernelSet* kernels = &fftActiveKernels();
     const bool scaled = (dir == FftDirection::Forward ? spec->scaleFwd : spec->scaleInv) == 1;
     const double factor = scaled ? spec->scale : 1.0;
-    LargeContext ctx{spec, kernels, work, dir, factor, false};
+    const FftCodelets* codelets = fftActiveCodelets();
+    LargeContext ctx{spec, kernels, codelets, work, dir, factor, false};
     if (src == dst) {
         fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+    } else if (codelets != nullptr) {
+        // The bit-reversal copy does the leaves' first passes and the scaling on the way.
+        (dir == FftDirection::Forward ? codelets->leafCopyFwd : codelets->leafCopyInv)(
+            src, dst, order, leafOrder(order), spec->kernelTwiddles, factor);
+        ctx.factor = 1.0;
+        ctx.firstStageDone = true;
     } else {
         // The bit-reversal copy does the leaves' first stage and the scaling on the way.
         const int32_t leaf = leafOrder(order);

@@ -4,6 +4,7 @@
 
 #include "dsp_memory.h"
 #include "fft.h"
+#include "fft_codelets.h"
 #include "fft_internal.h"
 #include "fft_kernel_set.h"
 
@@ -49,7 +50,10 @@ int32_t transform(const Complex64* src, Complex64* dst, const FftSpec* spec, uin
         const double factor = scaled ? spec->scale : 1.0;
         const FftKernelSet& kernels = fftActiveKernels();
         const auto radix4 = forward ? kernels.radix4Fwd : kernels.radix4Inv;
-        if (src == dst) {
+        if (const FftCodelets* codelets = fftActiveCodelets()) {
+            (forward ? codelets->kernelFwd : codelets->kernelInv)(src, dst, order,
+                                                                  spec->kernelTwiddles, factor);
+        } else if (src == dst) {
             fftBitRevPermute(src, dst, order, spec->bitRevPairs);
             radix4(dst, n, spec->kernelTwiddles, factor, false);
         } else {
