@@ -92,7 +92,7 @@ void runNonFiniteGroup(GroupContext& context) {
                     context.addBlocks(5);
                     const int recovery = blocksUntilFinite(context, effect, call, window);
                     const uint8_t reset = 1;
-                    effect->setParameter(5, &reset);
+                    effect->setParameter(PARAM_RESET, &reset);
                     const int afterReset = blocksUntilFinite(context, effect, call, 4);
                     const std::string where =
                         std::string(injection.name) + ", " + describe(settings);

@@ -149,14 +149,15 @@ void checkParameterIndices(GroupContext& context, EffectUnderTest& effect) {
     context.addCase();
     uint8_t buffer[512];
     std::memset(buffer, kPattern, sizeof buffer);
-    context.check(effect->getParameter(5, buffer) == 0 && untouched(buffer, sizeof buffer),
-                  "GetParameter(5) wrote a value");
-    effect->getParameter(5, nullptr);
-    effect->setParameter(5, nullptr);
-    effect->setParameter(2, nullptr);
-    effect->setParameter(3, nullptr);
-    effect->setParameter(3, buffer);
-    for (int32_t index = 0; index <= 4; ++index) {
+    context.check(
+        effect->getParameter(PARAM_RESET, buffer) == 0 && untouched(buffer, sizeof buffer),
+        "GetParameter(5) wrote a value");
+    effect->getParameter(PARAM_RESET, nullptr);
+    effect->setParameter(PARAM_RESET, nullptr);
+    effect->setParameter(PARAM_PIN_TYPE, nullptr);
+    effect->setParameter(PARAM_LENGTH, nullptr);
+    effect->setParameter(PARAM_LENGTH, buffer);
+    for (int32_t index = PARAM_MU; index <= PARAM_DELAY; ++index) {
         context.addCase();
         std::memset(buffer, kPattern, sizeof buffer);
         context.check(effect->getParameter(index, buffer) == 0,
@@ -332,14 +333,15 @@ void probeContractViolations(GroupContext& context) {
              call.process(*e, 1, &process);
          }},
         {"SetParameter(0, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(0, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_MU, nullptr); }},
         {"SetParameter(1, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(1, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_TAPS_OUTPUT, nullptr); }},
         {"SetParameter(4, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(4, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_DELAY, nullptr); }},
         {"GetParameter(0..4, null)",
          [](EffectUnderTest& e, BlockCall&) {
-             for (int32_t index = 0; index <= 4; ++index) e->getParameter(index, nullptr);
+             for (int32_t index = PARAM_MU; index <= PARAM_DELAY; ++index)
+                 e->getParameter(index, nullptr);
          }},
         {"GetName(null)", [](EffectUnderTest& e, BlockCall&) { e->getName(nullptr); }},
         {"GetPinName(0, 0, null)",

@@ -21,7 +21,7 @@ class ParameterTest : public hosted_panel::HostedPanelTest {
   protected:
     void setByte(int32_t index, uint8_t value) { effect().setParameter(index, &value); }
     void setInt(int32_t index, int32_t value) { effect().setParameter(index, &value); }
-    void setPinType(const StreamFormat& format) { effect().setParameter(2, &format); }
+    void setPinType(const StreamFormat& format) { effect().setParameter(PARAM_PIN_TYPE, &format); }
 
     // The 512-byte text of a parameter, in a buffer whose bytes behind it must stay untouched.
     std::string textParameter(int32_t index) {
@@ -59,7 +59,8 @@ TEST_P(MuBoundsTest, StoresTheBoundedValueAndShowsItForTheNextRun) {
     const MuCase& c = GetParam();
     effect().setMu(c.requested);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 0}}));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_MU}}));
     EXPECT_EQ(mu(), c.stored);
     EXPECT_EQ(text(IDC_MU), c.shown);
 
@@ -85,14 +86,18 @@ TEST_F(ParameterTest, TapsOutputOnAddsThePinBeforeSwitchingOn) {
     host().setStream(FMT_VECTOR | FMT_INT16, 256);
     std::vector<uint8_t> tapsDuringCount;
     host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
         return std::optional<int32_t>{};
     };
 
     setByte(1, 1);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}, {3, 2}, {29, 1}}));
-    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 256);
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0},
+                                    {HOST_SET_OUTPUT_COUNT, 2},
+                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}));
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0), FMT_VECTOR | FMT_DOUBLE64,
+                    256);
     EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
     EXPECT_EQ(tapsOutput(), 1);
     EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
@@ -104,14 +109,16 @@ TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
     host().clearLog();
     std::vector<uint8_t> tapsDuringCount;
     host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
         return std::optional<int32_t>{};
     };
 
     setByte(1, 0);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{3, 1}, {29, 1}}));
-    EXPECT_EQ(host().requestsWithCode(3).at(0).data, 0);
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_SET_OUTPUT_COUNT, 1},
+                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}));
+    EXPECT_EQ(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0).data, 0);
     EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
     EXPECT_EQ(tapsOutput(), 0);
     EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
@@ -133,7 +140,8 @@ TEST_F(ParameterTest, PinTypeEqualToTheCurrentOneOnlyAsksForIt) {
 
     setPinType(same);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}}));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0}}));
     EXPECT_EQ(text(IDC_LENGTH), lengthBefore);
 }
 
@@ -146,9 +154,13 @@ StreamFormat format(int32_t flags, int32_t length) {
 }
 
 // The requests of a pin type the panel announces to a host with two inputs.
-const std::vector<CodeArg> kAnnouncedPinType = {{8, 0},   {29, 3}, {131, 0}, {7, 0},
-                                                {129, 0}, {6, 0},  {129, 0}, {6, 1},
-                                                {129, 0}, {29, 2}, {132, 0}};
+const std::vector<CodeArg> kAnnouncedPinType = {
+    {HOST_GET_STREAM_FORMAT, 0},  {HOST_PARAMETER_CHANGED, PARAM_LENGTH},
+    {HOST_BEGIN_PANEL_CHANGE, 0}, {HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_ERROR},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 0},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 1},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE},
+    {HOST_END_PANEL_CHANGE, 0}};
 
 TEST_F(ParameterTest, VectorPinTypeSelectsTheControlsAndAnnouncesIt) {
     setPinType(format(FMT_VECTOR | FMT_FLOAT32, 512));
@@ -160,14 +172,15 @@ TEST_F(ParameterTest, VectorPinTypeSelectsTheControlsAndAnnouncesIt) {
     EXPECT_TRUE(enabled(IDC_SAMPLE_TYPE));
     EXPECT_TRUE(enabled(IDC_LENGTH));
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), kAnnouncedPinType);
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_FLOAT32, 512);
-    for (const auto& input : host().requestsWithCode(6)) {
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_FLOAT32,
+                    512);
+    for (const auto& input : host().requestsWithCode(HOST_SET_INPUT_FORMAT)) {
         expectPinFormat(input, FMT_VECTOR | FMT_FLOAT32, 512);
     }
     // The format the host now has reads back as parameter 2.
     StreamFormat current;
     std::memset(&current, kGuard, sizeof current);
-    EXPECT_EQ(effect().getParameter(2, &current), 0);
+    EXPECT_EQ(effect().getParameter(PARAM_PIN_TYPE, &current), 0);
     EXPECT_EQ(current.flags, FMT_VECTOR | FMT_FLOAT32);
     EXPECT_EQ(current.length, 512);
 }
@@ -178,14 +191,16 @@ TEST_F(ParameterTest, KeepLengthLeavesTheFieldAsItIs) {
     EXPECT_EQ(text(IDC_LENGTH), "16");
     EXPECT_EQ(selection(IDC_SAMPLE_TYPE), 3);
     // What is announced is what the panel shows.
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_DOUBLE64, 16);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0),
+                    FMT_VECTOR | FMT_DOUBLE64, 16);
 }
 
 TEST_F(ParameterTest, EightBitPinTypeLeavesTheSampleTypeSelection) {
     setPinType(format(FMT_VECTOR | FMT_INT8, 128));
 
     EXPECT_EQ(selection(IDC_SAMPLE_TYPE), 0);
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_INT32, 128);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_INT32,
+                    128);
 }
 
 TEST_F(ParameterTest, PlayBufferPinTypeTakesTheBlockLength) {
@@ -202,7 +217,7 @@ TEST_F(ParameterTest, PlayBufferPinTypeTakesTheBlockLength) {
     EXPECT_FALSE(enabled(IDC_SAMPLE_TYPE));
     EXPECT_FALSE(enabled(IDC_LENGTH));
     EXPECT_EQ(text(IDC_ORDER), "11");
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_PLAY_BUFFER, 2048);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_PLAY_BUFFER, 2048);
 }
 
 TEST_F(ParameterTest, PinTypeReadsNoFurtherThanItsLengths) {
@@ -212,9 +227,10 @@ TEST_F(ParameterTest, PinTypeReadsNoFurtherThanItsLengths) {
     std::vector<uint8_t> shortRecord(used);
     std::memcpy(shortRecord.data(), &wanted, used);
 
-    effect().setParameter(2, shortRecord.data());
+    effect().setParameter(PARAM_PIN_TYPE, shortRecord.data());
 
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_INT32, 32);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_INT32,
+                    32);
 }
 
 TEST_F(ParameterTest, LengthTextFollowsTheStreamFormat) {
@@ -235,14 +251,15 @@ TEST_F(ParameterTest, LengthTextFollowsTheStreamFormat) {
         SCOPED_TRACE(c.length);
         host().setStream(FMT_VECTOR | FMT_INT32, c.length);
         host().clearLog();
-        EXPECT_EQ(textParameter(3), c.text);
-        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}}));
+        EXPECT_EQ(textParameter(PARAM_LENGTH), c.text);
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+                  (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0}}));
     }
 }
 
 TEST_F(ParameterTest, LengthCannotBeSet) {
     char text512[512] = "2048";
-    effect().setParameter(3, text512);
+    effect().setParameter(PARAM_LENGTH, text512);
     EXPECT_TRUE(host().log.empty());
 }
 
@@ -252,7 +269,8 @@ TEST_F(ParameterTest, DelayIsTheFieldsTextWithOrWithoutARun) {
         if (running) effect().start();
         host().clearLog();
         setInt(4, 7);
-        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 4}}));
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+                  (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_DELAY}}));
         EXPECT_EQ(text(IDC_DELAY), "7");
         EXPECT_EQ(effect().getDelay(), 7);
         if (running) effect().stop();
@@ -279,7 +297,7 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
     setByte(5, 1);
-    effect().setParameter(5, nullptr);
+    effect().setParameter(PARAM_RESET, nullptr);
     EXPECT_EQ(plugIn().resetState.load(), 0);  // no run: ignored
 
     effect().start();
@@ -301,7 +319,7 @@ TEST_F(ParameterTest, StreamFormatIsWrittenStraightIntoTheCallersRecord) {
     host().streamFormat.unused20[5] = 0x5A;
     StreamFormat result;
     std::memset(&result, kGuard, sizeof result);
-    EXPECT_EQ(effect().getParameter(2, &result), 0);
+    EXPECT_EQ(effect().getParameter(PARAM_PIN_TYPE, &result), 0);
     EXPECT_EQ(qbhost::recordBytes(result), qbhost::recordBytes(host().streamFormat));
     ASSERT_EQ(host().log.size(), 1u);
     EXPECT_EQ(host().log[0].data, reinterpret_cast<intptr_t>(&result));
@@ -362,7 +380,7 @@ TEST_F(ParameterTest, NullValueOrUnknownIndexChangesNothing) {
 
 TEST_F(ParameterTest, TheFurtherWordIsIgnored) {
     const double value = 0.5;
-    effect().setParameter(0, &value, 12345);
+    effect().setParameter(PARAM_MU, &value, 12345);
     EXPECT_EQ(mu(), 0.5);
 }
 

@@ -7,6 +7,7 @@
 #include "exchange_records.h"
 #include "host_requests.h"
 #include "parameter_index.h"
+#include "pins.h"
 #include "window_handle.h"
 
 struct LEEffectOps;
@@ -66,7 +67,7 @@ struct LEEffectOps {
     void(QB_STDCALL* stop)(LEEffect* self);
     // Slot 5. Writes the zero-terminated name of pin index of direction (0 inputs, 1 outputs)
     // into text (required, at least 7 bytes); writes nothing for another pin. Any thread.
-    // Returns 1 (a bare effect: 0). Guarded: 0, nothing written.
+    // Returns 1 whatever the arguments (a bare effect: 0). Guarded: 1, nothing written.
     uint8_t(QB_STDCALL* getPinName)(LEEffect* self, int32_t index, int32_t direction, char* text);
     // Slot 6. The host's number of input pins (host request 129). Any thread. Guarded: 0.
     int32_t(QB_STDCALL* getInputCount)(LEEffect* self);

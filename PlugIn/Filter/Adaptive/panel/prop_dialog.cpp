@@ -101,7 +101,7 @@ BOOL PropDialog::OnInitDialog() {
 
     const int32_t blockLength = hostRequest(m_pPlugIn, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
     ShowOrder(blockLength);
-    hostRequest(m_pPlugIn, HOST_PARAMETER_CHANGED, 3, intptr_t{0});
+    hostRequest(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_LENGTH, intptr_t{0});
 
     const bool tapsOutput = m_pPlugIn != nullptr && m_pPlugIn->tapsOutput.load() == 1;
     const bool powerNorm = m_pPlugIn != nullptr && m_pPlugIn->powerNorm == 1;

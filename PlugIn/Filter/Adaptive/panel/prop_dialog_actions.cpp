@@ -63,7 +63,7 @@ void PropDialog::ApplyPinSettings() {
 
     if (length > 0) {
         ShowOrder(length);
-        request(m_pPlugIn, HOST_PARAMETER_CHANGED, 3);
+        request(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_LENGTH);
     }
     if (flags <= 0) return;
 
@@ -72,7 +72,7 @@ void PropDialog::ApplyPinSettings() {
     format.flags = flags;
     format.length = length;
     format.secondLength = length;
-    hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 0, &format);
+    hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_ERROR, &format);
     // The count is asked again before every pin: the host may change it on the way.
     for (int32_t i = 0; m_pPlugIn != nullptr && i < m_pPlugIn->ops->getInputCount(m_pPlugIn); ++i) {
         hostRequest(m_pPlugIn, HOST_SET_INPUT_FORMAT, i, &format);
@@ -80,9 +80,9 @@ void PropDialog::ApplyPinSettings() {
     if (m_pPlugIn != nullptr && m_pPlugIn->tapsOutput.load(std::memory_order_relaxed) != 0) {
         format.flags = FMT_VECTOR | FMT_DOUBLE64;
         format.streamFlag = 0;
-        hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 1, &format);
+        hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_TAPS, &format);
     }
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 2);
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE);
     request(m_pPlugIn, HOST_END_PANEL_CHANGE);
 }
 
@@ -94,7 +94,7 @@ void PropDialog::CommitMu() {
     if (x.changed) showStepSize(m_edMu, x.value);
     request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
     if (m_pPlugIn != nullptr) m_pPlugIn->mu.store(x.value, std::memory_order_relaxed);
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 0);
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_MU);
     request(m_pPlugIn, HOST_END_PANEL_CHANGE);
 }
 
@@ -114,7 +114,7 @@ void PropDialog::OnTapsOutputClicked() {
         m_pPlugIn->tapsOutput.store(0, std::memory_order_relaxed);
         m_pPlugIn->ops->setOutputCount(m_pPlugIn, 1, nullptr);
     }
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 1);
+    request(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT);
     request(m_pPlugIn, HOST_END_PANEL_CHANGE);
 }
 
@@ -154,7 +154,7 @@ LRESULT PropDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ApplyPinSettings();
         } else if (id == m_edDelay.GetDlgCtrlID()) {
             // The delay lives in the field's text; the host only learns that it changed.
-            request(m_pPlugIn, HOST_PARAMETER_CHANGED, 4);
+            request(m_pPlugIn, HOST_PARAMETER_CHANGED, PARAM_DELAY);
         } else if (id == m_edMu.GetDlgCtrlID()) {
             CommitMu();
         }
