@@ -88,7 +88,7 @@ TEST_F(PanelSwitchesTest, PowerNormBoxSetsTheSavedByteWithoutRequests) {
 TEST_F(PanelSwitchesTest, ResetWhileIdleChangesNothing) {
     click(IDC_RESET);
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 0);
+    EXPECT_FALSE(plugIn().filter.resetPending());
 }
 
 TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
@@ -98,10 +98,10 @@ TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
     click(IDC_RESET);
 
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
     // A reset left pending stays for the next run.
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
 }
 
 }  // namespace

@@ -298,13 +298,13 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
     setByte(5, 1);
     effect().setParameter(PARAM_RESET, nullptr);
-    EXPECT_EQ(plugIn().resetState.load(), 0);  // no run: ignored
+    EXPECT_FALSE(plugIn().filter.resetPending());  // no run: ignored
 
     effect().start();
     host().clearLog();
     setByte(5, 0);  // the value does not count
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
 }
 

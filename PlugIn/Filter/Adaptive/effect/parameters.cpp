@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "../boundary/parameter_index.h"
-#include "../engine/power_of_two.h"
-#include "../engine/run_panel.h"
+#include "../dsp/power_of_two.h"
 #include "plugin.h"
 #include "plugin_ops.h"
+#include "run_panel.h"
 #include "step_size.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "../effect/plugin.h"
-#include "../engine/power_of_two.h"
+#include "../dsp/power_of_two.h"
 
 QB_IMPLEMENT_DYNAMIC(PropDialog, CDialog)
 

@@ -4,8 +4,8 @@
 
 #include "../effect/plugin.h"
 #include "../effect/step_size.h"
-#include "../engine/decimal_text.h"
-#include "../engine/reset_request.h"
+#include "decimal_text.h"
+#include "../effect/reset_request.h"
 #include "numeric_text.h"
 #include "prop_dialog.h"
 

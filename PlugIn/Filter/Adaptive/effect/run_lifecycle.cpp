@@ -1,21 +1,18 @@
 #include <cstring>
-#include <limits>
 
+#include "../boundary/parameter_index.h"
 #include "../effect/plugin.h"
 #include "../effect/plugin_ops.h"
 #include "run_panel.h"
-#include "run_resources.h"
 
 namespace {
-
-constexpr int32_t PARAM_INDEX_DELAY = 4;
 
 // Tells the host whether "Delay Adapt." can be changed: fixed while a run lasts.
 void announceDelayEnabled(LEEffect* self, bool enabled) {
     ParamState state;
     std::memset(&state, 0, sizeof state);
     state.enabled = enabled ? 1 : 0;
-    state.index = PARAM_INDEX_DELAY;
+    state.index = PARAM_DELAY;
     hostRequest(self, HOST_SET_PARAMETER_STATE, 2, &state);
 }
 
@@ -41,28 +38,27 @@ void QB_STDCALL start(LEEffect* self) {
     announceDelayEnabled(self, false);
 
     const int32_t delay = run_panel::readDelay(p.panel);
-    p.adaptDelay = delay;
-    p.adaptCountdown = delay;
     p.running = 1;
-    p.mu.store(run_panel::readMu(p.panel), std::memory_order_relaxed);
+    const double mu = run_panel::readMu(p.panel);
+    p.mu.store(mu, std::memory_order_relaxed);
 
-    // 2N kept only where it fits; a length that does not leaves the run without arrays. A
-    // negative 2N below the 32-bit range would otherwise wrap to a large positive length.
-    const int64_t fftLength = 2 * streamBlockLength(self);
-    p.fftLength = fftLength > 0 && fftLength <= std::numeric_limits<int32_t>::max()
-                      ? static_cast<int32_t>(fftLength)
-                      : 0;
+    // N kept only where its 2N fits; a length that does not leaves the run without arrays.
+    const int64_t blockLength = streamBlockLength(self);
+    const int32_t n = blockLength > 0 && blockLength <= AdaptiveFilter::kMaxBlockLength
+                          ? static_cast<int32_t>(blockLength)
+                          : 0;
 
-    // A second Start without Stop would otherwise lose what the first one holds.
-    releaseRunResources(p);
-    // Without its arrays the run still exists, and every block is left unprocessed.
-    acquireRunResources(p, p.fftLength);
+    // A second Start without Stop releases what the first one holds. Without its arrays the
+    // run still exists, and every block is left unprocessed.
+    p.staging.release();
+    if (p.filter.start(n, mu, delay) && !p.staging.allocate(n)) p.filter.stop();
 }
 
 void QB_STDCALL stop(LEEffect* self) {
     PlugIn& p = *PlugIn::from(self);
     p.running = 0;
-    releaseRunResources(p);
+    p.filter.stop();
+    p.staging.release();
     run_panel::enableDelayField(p.panel, true);
     announceDelayEnabled(self, true);
 }

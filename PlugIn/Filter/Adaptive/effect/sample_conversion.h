@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "../dsp/complex64.h"
-
 // The sample type of a block, named by the flags of input pin 0's stream record.
 enum class SampleType : uint8_t {
     None,  // flags with none or several of the six format bits: the block is not touched
@@ -22,15 +20,15 @@ SampleType sampleTypeOf(int32_t flags);
 // Host blocks are read and written element by element through byte copies, so a block need not
 // be aligned for its element type.
 
-// n samples of the given type into dst as (value, 0), at their plain numeric value.
-void readSamples(SampleType type, const void* block, int32_t n, Complex64* dst);
+// n samples of the given type into dst at their plain numeric value.
+void readSamples(SampleType type, const void* block, int32_t n, double* dst);
 
-// The real parts of n values into a block of the given type: integers truncated toward zero
-// (see errorToInt32) keeping the low-order bits of the pin's width, f32 rounded to nearest.
-void writeSamples(SampleType type, const Complex64* src, int32_t n, void* block);
+// n values into a block of the given type: integers truncated toward zero (see errorToInt32)
+// keeping the low-order bits of the pin's width, f32 rounded to nearest.
+void writeSamples(SampleType type, const double* src, int32_t n, void* block);
 
-// The real parts of n values as f64, whatever the stream's type (the taps output).
-void writeRealParts(const Complex64* src, int32_t n, void* block);
+// n values as f64, whatever the stream's type (the taps output).
+void writeDoubles(const double* src, int32_t n, void* block);
 
 // An error value as the 32-bit integer an integer pin keeps the low bits of: truncated toward
 // zero; beyond the int32 range saturated to INT32_MIN or INT32_MAX; NaN gives 0.

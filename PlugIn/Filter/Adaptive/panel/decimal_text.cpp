@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "../panel/numeric_text.h"
+#include "numeric_text.h"
 
 namespace {
 

@@ -38,20 +38,20 @@ int32_t errorToInt32(double value) {
 namespace {
 
 template <typename Element>
-void readAs(const void* block, int32_t n, Complex64* dst) {
+void readAs(const void* block, int32_t n, double* dst) {
     const auto* bytes = static_cast<const unsigned char*>(block);
     for (int32_t k = 0; k < n; ++k) {
         Element element;
         std::memcpy(&element, bytes + static_cast<size_t>(k) * sizeof(Element), sizeof(Element));
-        dst[k] = {static_cast<double>(element), 0.0};
+        dst[k] = static_cast<double>(element);
     }
 }
 
 template <typename Element, typename Convert>
-void writeAs(const Complex64* src, int32_t n, void* block, Convert convert) {
+void writeAs(const double* src, int32_t n, void* block, Convert convert) {
     auto* bytes = static_cast<unsigned char*>(block);
     for (int32_t k = 0; k < n; ++k) {
-        const Element element = convert(src[k].re);
+        const Element element = convert(src[k]);
         std::memcpy(bytes + static_cast<size_t>(k) * sizeof(Element), &element, sizeof(Element));
     }
 }
@@ -64,7 +64,7 @@ Narrow lowBits(double value) {
 
 }  // namespace
 
-void readSamples(SampleType type, const void* block, int32_t n, Complex64* dst) {
+void readSamples(SampleType type, const void* block, int32_t n, double* dst) {
     switch (type) {
         case SampleType::PlayBuffer:
         case SampleType::Double64:
@@ -87,11 +87,11 @@ void readSamples(SampleType type, const void* block, int32_t n, Complex64* dst) 
     }
 }
 
-void writeSamples(SampleType type, const Complex64* src, int32_t n, void* block) {
+void writeSamples(SampleType type, const double* src, int32_t n, void* block) {
     switch (type) {
         case SampleType::PlayBuffer:
         case SampleType::Double64:
-            writeRealParts(src, n, block);
+            writeDoubles(src, n, block);
             break;
         case SampleType::Int8:
             writeAs<int8_t>(src, n, block, lowBits<int8_t>);
@@ -110,6 +110,6 @@ void writeSamples(SampleType type, const Complex64* src, int32_t n, void* block)
     }
 }
 
-void writeRealParts(const Complex64* src, int32_t n, void* block) {
+void writeDoubles(const double* src, int32_t n, void* block) {
     writeAs<double>(src, n, block, [](double value) { return value; });
 }

@@ -1,7 +1,7 @@
 #include "run_panel.h"
 
+#include "../panel/decimal_text.h"
 #include "../panel/prop_dialog.h"
-#include "decimal_text.h"
 
 namespace run_panel {
 

@@ -2,9 +2,8 @@
 
 #include <limits>
 
+#include "../dsp/power_of_two.h"
 #include "../effect/plugin.h"
-#include "power_of_two.h"
-#include "run_resources.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ std::optional<AdmittedBlock> admitBlock(PlugIn& p, StreamFormat* const* inputs,
 
     // Outside a run, after a start that could not allocate, or with another length than the
     // run's, the arrays do not fit the block.
-    if (p.running != 1 || !runResourcesHeld(p) || fftLength != p.fftLength) return std::nullopt;
+    if (p.running != 1 || !p.filter.started() || n != p.filter.blockLength()) return std::nullopt;
 
     const SampleType type = sampleTypeOf(flags);
     if (type == SampleType::None) return std::nullopt;
