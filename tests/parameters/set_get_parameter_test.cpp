@@ -90,7 +90,7 @@ TEST_F(ParameterTest, TapsOutputOnAddsThePinBeforeSwitchingOn) {
         return std::optional<int32_t>{};
     };
 
-    setByte(1, 1);
+    setByte(PARAM_TAPS_OUTPUT, 1);
 
     EXPECT_EQ(hosted_panel::codesAndArgs(host()),
               (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0},
@@ -105,7 +105,7 @@ TEST_F(ParameterTest, TapsOutputOnAddsThePinBeforeSwitchingOn) {
 
 TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
     host().setStream(FMT_VECTOR | FMT_INT16, 256);
-    setByte(1, 1);
+    setByte(PARAM_TAPS_OUTPUT, 1);
     host().clearLog();
     std::vector<uint8_t> tapsDuringCount;
     host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
@@ -113,7 +113,7 @@ TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
         return std::optional<int32_t>{};
     };
 
-    setByte(1, 0);
+    setByte(PARAM_TAPS_OUTPUT, 0);
 
     EXPECT_EQ(hosted_panel::codesAndArgs(host()),
               (std::vector<CodeArg>{{HOST_SET_OUTPUT_COUNT, 1},
@@ -125,7 +125,7 @@ TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
 }
 
 TEST_F(ParameterTest, AnyNonZeroTapsByteSwitchesOn) {
-    setByte(1, 7);
+    setByte(PARAM_TAPS_OUTPUT, 7);
     EXPECT_EQ(tapsOutput(), 1);
     EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
 }
@@ -268,7 +268,7 @@ TEST_F(ParameterTest, DelayIsTheFieldsTextWithOrWithoutARun) {
         SCOPED_TRACE(running);
         if (running) effect().start();
         host().clearLog();
-        setInt(4, 7);
+        setInt(PARAM_DELAY, 7);
         EXPECT_EQ(hosted_panel::codesAndArgs(host()),
                   (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_DELAY}}));
         EXPECT_EQ(text(IDC_DELAY), "7");
@@ -281,7 +281,7 @@ TEST_F(ParameterTest, DelayIsNotBounded) {
     for (const int32_t delay : {-3, 0, 123456, std::numeric_limits<int32_t>::min(),
                                 std::numeric_limits<int32_t>::max()}) {
         SCOPED_TRACE(delay);
-        setInt(4, delay);
+        setInt(PARAM_DELAY, delay);
         EXPECT_EQ(effect().getDelay(), delay);
     }
 }
@@ -296,13 +296,13 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 }
 
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
-    setByte(5, 1);
+    setByte(PARAM_RESET, 1);
     effect().setParameter(PARAM_RESET, nullptr);
     EXPECT_FALSE(plugIn().filter.resetPending());  // no run: ignored
 
     effect().start();
     host().clearLog();
-    setByte(5, 0);  // the value does not count
+    setByte(PARAM_RESET, 0);  // the value does not count
     EXPECT_TRUE(host().log.empty());
     EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
@@ -340,8 +340,8 @@ TEST_F(ParameterTest, ValuesWriteOnlyTheirOwnSize) {
     const uint8_t tapsValue = 1;
     const int32_t delayValue = 7;
     effect().setMu(muValue);
-    setByte(1, tapsValue);
-    setInt(4, delayValue);
+    setByte(PARAM_TAPS_OUTPUT, tapsValue);
+    setInt(PARAM_DELAY, delayValue);
     struct Case {
         int32_t index;
         const void* value;
