@@ -39,10 +39,10 @@ struct LEEffect {
 //   - Block thread: the thread the host runs blocks on; Process calls of one effect never
 //     overlap, and may run while the interface thread sets parameters (a change of the step
 //     size, the taps output or a reset applies from the next block).
-//   - Guarded: the effect's table enters every slot through the guard of slot_guard.h. A
-//     pointer marked "required" that is null, and any exception raised inside the slot, give
-//     the guarded result without effect (nothing done, or nothing more than done before the
-//     failure); no exception ever reaches the host.
+//   - Guarded: the effect's table enters every slot through the guard of slot_guard.h. A null
+//     pointer marked "required" gives the guarded result without running the slot; an
+//     exception raised inside the slot gives the guarded result, and what the slot did before
+//     the exception stays done. No exception ever reaches the host.
 // Records passed to a slot belong to the host and live for the call only.
 struct LEEffectOps {
     // Slot 0. Destroys the effect: its panel and window first; bit 0 of flags set also frees

@@ -97,7 +97,9 @@ struct StdcallSlot<Result(QB_STDCALL*)(LEEffect*, Args...)> {
     }
 };
 
-// Slot 0, the deleting destructor, in the compiler's member convention.
+// Slot 0, the deleting destructor, in the compiler's member convention. Destructors are
+// noexcept: an exception inside the object's own destructor ends the process before the guard
+// sees it, so they must not throw; the guard covers the slot function around them.
 template <void(QB_THISCALL* op)(LEEffect*, uint32_t)>
 void QB_THISCALL destructorEntry(LEEffect* self, uint32_t flags) {
     enter<void, op, NoResult{}>(self, flags);
