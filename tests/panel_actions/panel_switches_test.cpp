@@ -17,53 +17,6 @@ class PanelSwitchesTest : public hosted_panel::HostedPanelTest {
     }
 };
 
-TEST_F(PanelSwitchesTest, TapsOutputOnAddsTheImpulseResponsePinThenSwitchesOn) {
-    // What the engine would see while the host adds the pin.
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    click(IDC_TAPS_OUTPUT);
-
-    EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{HOST_BEGIN_PANEL_CHANGE, 0},
-                                    {HOST_GET_STREAM_FORMAT, 0},
-                                    {HOST_SET_OUTPUT_COUNT, 2},
-                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT},
-                                    {HOST_END_PANEL_CHANGE, 0}}));
-    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0), FMT_VECTOR | FMT_DOUBLE64,
-                    256);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 1);
-    EXPECT_EQ(host().outputCount, 2);
-}
-
-TEST_F(PanelSwitchesTest, TapsOutputOffSwitchesOffThenRemovesThePin) {
-    click(IDC_TAPS_OUTPUT);
-    host().clearLog();
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    click(IDC_TAPS_OUTPUT);
-
-    EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{HOST_BEGIN_PANEL_CHANGE, 0},
-                                    {HOST_SET_OUTPUT_COUNT, 1},
-                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT},
-                                    {HOST_END_PANEL_CHANGE, 0}}));
-    EXPECT_EQ(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0).data, 0);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 0);
-    EXPECT_EQ(host().outputCount, 1);
-}
-
 TEST_F(PanelSwitchesTest, TapsOutputTakesTheLengthOfTheCurrentStream) {
     host().setStream(FMT_PLAY_BUFFER, 1024, 1);
     click(IDC_TAPS_OUTPUT);

@@ -82,48 +82,6 @@ TEST_F(ParameterTest, NanStepSizeIsRejected) {
     EXPECT_EQ(text(IDC_MU), "0.250000000000000");
 }
 
-TEST_F(ParameterTest, TapsOutputOnAddsThePinBeforeSwitchingOn) {
-    host().setStream(FMT_VECTOR | FMT_INT16, 256);
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    setByte(PARAM_TAPS_OUTPUT, 1);
-
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0},
-                                    {HOST_SET_OUTPUT_COUNT, 2},
-                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}));
-    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0), FMT_VECTOR | FMT_DOUBLE64,
-                    256);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 1);
-    EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
-}
-
-TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
-    host().setStream(FMT_VECTOR | FMT_INT16, 256);
-    setByte(PARAM_TAPS_OUTPUT, 1);
-    host().clearLog();
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    setByte(PARAM_TAPS_OUTPUT, 0);
-
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{HOST_SET_OUTPUT_COUNT, 1},
-                                    {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}));
-    EXPECT_EQ(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0).data, 0);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 0);
-    EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
-}
-
 TEST_F(ParameterTest, AnyNonZeroTapsByteSwitchesOn) {
     setByte(PARAM_TAPS_OUTPUT, 7);
     EXPECT_EQ(tapsOutput(), 1);

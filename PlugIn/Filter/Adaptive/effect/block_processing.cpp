@@ -18,14 +18,15 @@ int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat**
 
     readSamples(block->type, block->reference, n, staging.reference());
     readSamples(block->type, block->desired, n, staging.desired());
-    p.filter.setStepSize(p.mu.load(std::memory_order_relaxed));
+    p.filter.setStepSize(p.settings.stepSize.load(std::memory_order_relaxed));
     p.filter.process(staging.reference(), staging.desired(), staging.error(), nullptr);
 
     // The taps after this block's update; the error came from the weights before it. The taps
     // pin is looked at only while the taps output is on, and only when the host says it has a
     // second output pin: a loaded state can turn the taps on without the pin being added, and
     // the host's array of output records then holds one entry.
-    if (p.tapsOutput.load(std::memory_order_relaxed) == 1 && self->ops->getOutputCount(self) >= 2) {
+    if (p.settings.tapsOutput.load(std::memory_order_relaxed) == 1 &&
+        self->ops->getOutputCount(self) >= 2) {
         if (void* taps = outputBlock(outputs, 1)) {
             p.filter.copyTaps(staging.taps());
             writeDoubles(staging.taps(), n, taps);

@@ -1,23 +1,28 @@
 #include "block_staging.h"
 
-#include <new>
+#include <cstring>
+#include <initializer_list>
+
+#include "../dsp/dsp_memory.h"
 
 bool BlockStaging::allocate(int32_t blockLength) {
     release();
     if (blockLength <= 0) return false;
-    const auto n = static_cast<size_t>(blockLength);
-    for (std::unique_ptr<double[]>* block : {&reference_, &desired_, &error_, &taps_}) {
-        block->reset(new (std::nothrow) double[n]());
+    const int64_t bytes = int64_t{blockLength} * int64_t{sizeof(double)};
+    for (double** block : {&reference_, &desired_, &error_, &taps_}) {
+        *block = static_cast<double*>(dspMalloc(bytes));
         if (*block == nullptr) {
             release();
             return false;
         }
+        std::memset(*block, 0, static_cast<size_t>(bytes));
     }
     return true;
 }
 
 void BlockStaging::release() {
-    for (std::unique_ptr<double[]>* block : {&reference_, &desired_, &error_, &taps_}) {
-        block->reset();
+    for (double** block : {&reference_, &desired_, &error_, &taps_}) {
+        dspFree(*block);
+        *block = nullptr;
     }
 }

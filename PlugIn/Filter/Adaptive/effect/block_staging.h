@@ -1,24 +1,28 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 // A run's blocks as doubles, between the host's samples and the filter: the reference, desired,
 // error and taps blocks of N values each. Allocated by Start, so that a block allocates nothing.
 class BlockStaging {
   public:
+    BlockStaging() = default;
+    ~BlockStaging() { release(); }
+    BlockStaging(const BlockStaging&) = delete;
+    BlockStaging& operator=(const BlockStaging&) = delete;
+
     // N values per block, zero-filled; false (and nothing held) when memory cannot be had.
     bool allocate(int32_t blockLength);
     void release();
 
-    double* reference() { return reference_.get(); }
-    double* desired() { return desired_.get(); }
-    double* error() { return error_.get(); }
-    double* taps() { return taps_.get(); }
+    double* reference() { return reference_; }
+    double* desired() { return desired_; }
+    double* error() { return error_; }
+    double* taps() { return taps_; }
 
   private:
-    std::unique_ptr<double[]> reference_;
-    std::unique_ptr<double[]> desired_;
-    std::unique_ptr<double[]> error_;
-    std::unique_ptr<double[]> taps_;
+    double* reference_ = nullptr;
+    double* desired_ = nullptr;
+    double* error_ = nullptr;
+    double* taps_ = nullptr;
 };

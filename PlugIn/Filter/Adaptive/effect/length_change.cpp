@@ -1,14 +1,13 @@
 #include <cstring>
 
+#include "../boundary/parameter_index.h"
 #include "../effect/plugin.h"
 #include "../effect/plugin_ops.h"
-#include "run_panel.h"
 
 namespace {
 
 constexpr int32_t SELECTOR_STREAM_LENGTH = 1;
 constexpr int32_t OUTPUT_PIN_TAPS = 1;
-constexpr int32_t PARAM_INDEX_LENGTH = 3;
 
 }  // namespace
 
@@ -25,13 +24,13 @@ void QB_STDCALL onLengthChange(LEEffect* self, int32_t length, int32_t selector)
     hostRequest(self, HOST_GET_STREAM_FORMAT, 0, &format);
     if ((format.flags & FMT_PLAY_BUFFER) == 0 || length <= 0) return;
 
-    run_panel::showOrder(p.panel, length);
+    p.panel.ShowLengthOrder(length);
 
-    if (p.tapsOutput.load(std::memory_order_relaxed) == 1) {
+    if (p.settings.tapsOutput.load(std::memory_order_relaxed) == 1) {
         PinFormat taps = impulseResponsePinFormat(format.length);
         hostRequest(self, HOST_SET_OUTPUT_FORMAT, OUTPUT_PIN_TAPS, &taps);
     }
-    hostRequest(self, HOST_PARAMETER_CHANGED, PARAM_INDEX_LENGTH, intptr_t{0});
+    hostRequest(self, HOST_PARAMETER_CHANGED, PARAM_LENGTH, intptr_t{0});
 }
 
 }  // namespace plugin_ops

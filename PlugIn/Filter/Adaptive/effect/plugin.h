@@ -5,21 +5,16 @@
 
 #include "../boundary/le_effect.h"
 #include "../engine/adaptive_filter.h"
+#include "../engine/filter_settings.h"
 #include "../panel/prop_dialog.h"
 #include "block_staging.h"
 
-// The module's effect: the host's LEEffect part, then the settings panel, the settings and the
-// run.
-//
-// mu, tapsOutput and running are stored by the panel or the parameter operations while blocks
-// run on another thread, so they are atomics: single aligned loads and stores (relaxed order is
-// enough; a change applies from the next block).
+// The module's effect: the host's LEEffect part, then the settings panel (a view of the
+// settings), the settings and the run.
 struct PlugIn : LEEffect {
     PropDialog panel;
 
-    std::atomic<double> mu{1e-9};
-    std::atomic<uint8_t> tapsOutput{0};
-    uint8_t powerNorm = 1;
+    FilterSettings settings;
     // Read by the reset request on the panel's or the automation's thread.
     std::atomic<uint8_t> running{0};
 
@@ -36,7 +31,6 @@ struct PlugIn : LEEffect {
     static PlugIn* from(LEEffect* effect) { return static_cast<PlugIn*>(effect); }
 };
 
-static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<uint8_t>::is_always_lock_free);
 
 // The PlugIn table of operations: overrides and inherited defaults.

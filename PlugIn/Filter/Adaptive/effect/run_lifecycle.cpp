@@ -3,7 +3,6 @@
 #include "../boundary/parameter_index.h"
 #include "../effect/plugin.h"
 #include "../effect/plugin_ops.h"
-#include "run_panel.h"
 
 namespace {
 
@@ -34,13 +33,14 @@ namespace plugin_ops {
 
 void QB_STDCALL start(LEEffect* self) {
     PlugIn& p = *PlugIn::from(self);
-    run_panel::enableDelayField(p.panel, false);
+    p.panel.EnableDelayField(false);
     announceDelayEnabled(self, false);
 
-    const int32_t delay = run_panel::readDelay(p.panel);
+    // What the panel's fields hold, committed or not.
+    const int32_t delay = p.settings.fieldDelay.load(std::memory_order_relaxed);
     p.running = 1;
-    const double mu = run_panel::readMu(p.panel);
-    p.mu.store(mu, std::memory_order_relaxed);
+    const double mu = p.settings.fieldStepSize.load(std::memory_order_relaxed);
+    p.settings.stepSize.store(mu, std::memory_order_relaxed);
 
     // N kept only where its 2N fits; a length that does not leaves the run without arrays.
     const int64_t blockLength = streamBlockLength(self);
@@ -59,7 +59,7 @@ void QB_STDCALL stop(LEEffect* self) {
     p.running = 0;
     p.filter.stop();
     p.staging.release();
-    run_panel::enableDelayField(p.panel, true);
+    p.panel.EnableDelayField(true);
     announceDelayEnabled(self, true);
 }
 

@@ -1,6 +1,7 @@
 #include "adaptive_filter.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "../dsp/dsp_memory.h"

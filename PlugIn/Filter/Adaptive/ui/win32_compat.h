@@ -148,6 +148,7 @@ inline constexpr int CB_ERRSPACE = -2;
 // Notification codes (high word of WM_COMMAND's wParam).
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD EN_CHANGE = 0x0300;
 
 // Dialog command ids and dialog codes.
 inline constexpr int IDOK = 1;

@@ -75,18 +75,26 @@ LRESULT editProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam
             return window.textLimit;
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_SETTEXT:
+            // A single-line edit tells its parent of every change of its text, set or typed.
+            window.text = textArgument(lParam);
+            notifyParent(window, EN_CHANGE);
+            return TRUE;
         case WM_CHAR: {
             // Typing: the text limit applies here (and not to WM_SETTEXT), digits only with
             // ES_NUMBER; the caret is taken to be at the end.
             const auto ch = static_cast<unsigned char>(wParam);
             if (ch == VK_BACK) {
-                if (!window.text.empty()) window.text.pop_back();
+                if (window.text.empty()) return 0;
+                window.text.pop_back();
+                notifyParent(window, EN_CHANGE);
                 return 0;
             }
             if (ch < 0x20) return 0;
             if ((window.style & ES_NUMBER) != 0 && std::isdigit(ch) == 0) return 0;
             if (static_cast<int>(window.text.size()) >= window.textLimit) return 0;
             window.text.push_back(static_cast<char>(ch));
+            notifyParent(window, EN_CHANGE);
             return 0;
         }
         case WM_KEYDOWN:

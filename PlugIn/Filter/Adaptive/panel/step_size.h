@@ -3,8 +3,6 @@
 // The step size "MU Value" as the host and the panel set it: its bounds, and its text in the
 // MU field.
 
-class CEditExt;
-
 struct BoundedStepSize {
     double value;
     bool changed;  // the value was outside the bounds and was replaced
@@ -14,7 +12,10 @@ struct BoundedStepSize {
 // 1 themselves pass. A NaN is not a step size: it comes back unchanged, and callers reject it.
 BoundedStepSize boundStepSize(double value);
 
-// Shows value in the MU field printed with "%.15f" (the field's text is then its comparison
-// base). The text is built in a 512-byte buffer, which holds "%.15f" of every finite double
-// (at most 326 characters); "inf" and "nan" fit as well.
-void showStepSize(CEditExt& field, double value);
+// value printed with "%.15f", as the MU field shows it (the field's text is then its comparison
+// base). The 512 bytes hold "%.15f" of every finite double (at most 326 characters); "inf" and
+// "nan" fit as well.
+struct StepSizeText {
+    char text[512];
+};
+StepSizeText stepSizeText(double value);
