@@ -46,7 +46,9 @@ void checkPinNames(GroupContext& context, EffectUnderTest& effect) {
             std::memset(text, kPattern, sizeof text);
             const uint8_t result = effect->getPinName(index, direction, text);
             context.check(result == 1, "GetPinName(%d, %d) returned %d", index, direction, result);
-            const bool known = (direction == 0 || direction == 1) && (index == 0 || index == 1);
+            const bool known =
+                (direction == PIN_DIRECTION_INPUT || direction == PIN_DIRECTION_OUTPUT) &&
+                (index == 0 || index == 1);
             if (known) {
                 const char* name = kNames[direction][index];
                 context.check(
@@ -74,11 +76,12 @@ void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
             PinFormat format;
             std::memset(&format, kPattern, sizeof format);
             const int32_t result = effect->getPinFormat(index, direction, &format);
-            if (direction == 0 || direction == 1) {
-                const bool vectorOfDoubles = direction == 1 && index != 0;
+            if (direction == PIN_DIRECTION_INPUT || direction == PIN_DIRECTION_OUTPUT) {
+                const bool vectorOfDoubles =
+                    direction == PIN_DIRECTION_OUTPUT && index != PIN_OUTPUT_ERROR;
                 const int32_t flags =
                     vectorOfDoubles ? (FMT_VECTOR | FMT_DOUBLE64) : FMT_PLAY_BUFFER;
-                context.check(result == (direction == 0 ? 0 : 1),
+                context.check(result == (direction == PIN_DIRECTION_INPUT ? 0 : 1),
                               "GetPinFormat(%d, %d) returned %d", index, direction, result);
                 context.check(format.flags == flags &&
                                   format.streamFlag == (vectorOfDoubles ? 0 : 1) &&

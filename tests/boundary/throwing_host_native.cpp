@@ -68,7 +68,10 @@ TEST(ThrowingHost, EverySlotThatAsksTheHostKeepsTheExceptionAndGivesItsGuardedRe
         {"GetParameter Length Filetr", false,
          [](const EffectClient& e) { return int64_t{e.getParameter(PARAM_LENGTH, result)}; }, 0},
         {"GetPinFormat", false,
-         [](const EffectClient& e) { return int64_t{e.getPinFormat(0, 1, &format)}; }, -1},
+         [](const EffectClient& e) {
+             return int64_t{e.getPinFormat(PIN_OUTPUT_ERROR, PIN_DIRECTION_OUTPUT, &format)};
+         },
+         -1},
         {"SaveState", false, [](const EffectClient& e) { return noResult([&] { e.saveState(); }); },
          0},
         {"LoadState", false, [](const EffectClient& e) { return noResult([&] { e.loadState(); }); },

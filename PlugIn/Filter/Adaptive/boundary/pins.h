@@ -14,6 +14,3 @@ inline constexpr int32_t PIN_INPUT_SOURCE = 0;  // the reference signal, "Source
 inline constexpr int32_t PIN_INPUT_TARGET = 1;  // the desired signal, "Target"
 inline constexpr int32_t PIN_OUTPUT_ERROR = 0;  // the error signal, "Error"
 inline constexpr int32_t PIN_OUTPUT_TAPS = 1;   // the impulse response when taps output is on, "IR"
-
-// Bit 0 of the byte that Process's control argument points to: the block is to be processed.
-inline constexpr uint8_t PROCESS_CONTROL_BLOCK = 0x1;
