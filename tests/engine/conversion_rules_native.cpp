@@ -98,16 +98,18 @@ TEST(ErrorToInt32, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
 }
 
 TEST(WriteSamples, IntegerPinsKeepTheLowBitsOfTheSaturatedValue) {
-    const std::vector<double> errors = {40000.4, 200.9, -1e12, std::nan("")};
+    const std::vector<double> errors = {40000.4, 200.9, -1e12, std::nan(""), 3.3e10};
     std::vector<int16_t> i16(errors.size());
-    writeSamples(SampleType::Int16, errors.data(), 4, i16.data());
-    EXPECT_EQ(i16, (std::vector<int16_t>{-25536, 200, 0, 0}));  // INT32_MIN keeps 0x0000
+    writeSamples(SampleType::Int16, errors.data(), 5, i16.data());
+    // INT32_MIN keeps 0x0000, INT32_MAX 0xFFFF.
+    EXPECT_EQ(i16, (std::vector<int16_t>{-25536, 200, 0, 0, -1}));
     std::vector<int8_t> i8(errors.size());
-    writeSamples(SampleType::Int8, errors.data(), 4, i8.data());
-    EXPECT_EQ(i8, (std::vector<int8_t>{64, -56, 0, 0}));
+    writeSamples(SampleType::Int8, errors.data(), 5, i8.data());
+    EXPECT_EQ(i8, (std::vector<int8_t>{64, -56, 0, 0, -1}));
     std::vector<int32_t> i32(errors.size());
-    writeSamples(SampleType::Int32, errors.data(), 4, i32.data());
-    EXPECT_EQ(i32, (std::vector<int32_t>{40000, 200, std::numeric_limits<int32_t>::min(), 0}));
+    writeSamples(SampleType::Int32, errors.data(), 5, i32.data());
+    EXPECT_EQ(i32, (std::vector<int32_t>{40000, 200, std::numeric_limits<int32_t>::min(), 0,
+                                         std::numeric_limits<int32_t>::max()}));
 }
 
 TEST(WriteSamples, FloatPinsRoundToNearestAndUnalignedBlocksWork) {

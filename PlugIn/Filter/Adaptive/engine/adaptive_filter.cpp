@@ -1,5 +1,7 @@
 #include "adaptive_filter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -47,6 +49,8 @@ bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptat
     setStepSize(stepSize);
     adaptDelay_ = adaptationDelay;
     adaptCountdown_ = adaptationDelay;
+    desiredPeak_ = 0.0;
+    selfResets_.store(0, std::memory_order_relaxed);
     if (blockLength <= 0 || blockLength > kMaxBlockLength ||
         (blockLength & (blockLength - 1)) != 0) {
         return false;
@@ -109,9 +113,16 @@ void AdaptiveFilter::release() {
 void AdaptiveFilter::takeInput(const double* reference, const double* desired) {
     const int32_t n = blockLength_;
     std::memcpy(reference_, reference_ + n, static_cast<size_t>(n) * sizeof(Complex64));
-    for (int32_t k = 0; k < n; ++k) {
-        reference_[n + k] = {reference[k], 0.0};
-        desired_[k] = {desired[k], 0.0};
+    if (recoveryRules_) {
+        for (int32_t k = 0; k < n; ++k) {
+            reference_[n + k] = {admitted(reference[k]), 0.0};
+            desired_[k] = {admitted(desired[k]), 0.0};
+        }
+    } else {
+        for (int32_t k = 0; k < n; ++k) {
+            reference_[n + k] = {reference[k], 0.0};
+            desired_[k] = {desired[k], 0.0};
+        }
     }
 }
 
@@ -122,6 +133,7 @@ void AdaptiveFilter::resetState() {
         zeroArray(array, length);
     }
     adaptCountdown_ = adaptDelay_;
+    desiredPeak_ = 0.0;
 }
 
 // Filters the block with the weights as they are, then adapts them (unless the adaptation
@@ -176,7 +188,9 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
         resetState();
         std::memset(error, 0, static_cast<size_t>(blockLength_) * sizeof(double));
     } else {
+        if (recoveryRules_) noteDesiredPeak();
         filterAndAdapt(error);
+        if (recoveryRules_ && diverged(error)) selfReset(error);
     }
     if (taps != nullptr) copyTaps(taps);
 }
@@ -184,4 +198,60 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
 void AdaptiveFilter::copyTaps(double* taps) {
     dspFftInv(weights_, scratch_, fftSpec_, fftWork_);
     for (int32_t k = 0; k < blockLength_; ++k) taps[k] = scratch_[k].re;
+}
+
+double AdaptiveFilter::admitted(double sample) {
+    return std::isfinite(sample) ? sample : 0.0;
+}
+
+// Before the block's arithmetic: the bound a block's error is held to includes its own desired
+// block. Until a desired sample is non-zero the weights stay exactly zero and so does the
+// error, which a bound of zero then admits. The samples are finite here.
+void AdaptiveFilter::noteDesiredPeak() {
+    // Four partial maxima, so that the comparisons do not wait on each other.
+    double peak[4] = {desiredPeak_, 0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (; k + 4 <= blockLength_; k += 4) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const double magnitude = std::fabs(desired_[k + lane].re);
+            peak[lane] = magnitude > peak[lane] ? magnitude : peak[lane];
+        }
+    }
+    for (; k < blockLength_; ++k) {
+        const double magnitude = std::fabs(desired_[k].re);
+        peak[0] = magnitude > peak[0] ? magnitude : peak[0];
+    }
+    desiredPeak_ = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
+}
+
+// After the block's arithmetic. A NaN fails every comparison and an infinity exceeds the bound,
+// which is held below infinity, so one comparison per sample covers all three cases.
+bool AdaptiveFilter::diverged(const double* error) const {
+    const double bound = std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max());
+    bool within = true;
+    for (int32_t k = 0; k < blockLength_; ++k) within &= std::fabs(error[k]) <= bound;
+    return !within || !weightsFinite();
+}
+
+// The weights are the spectrum of N real taps: a non-finite tap makes every bin non-finite, and
+// bins N+1 .. 2N-1 mirror bins 1 .. N-1, so bins 0 .. N tell. x * 0 is 0 for every finite x
+// and NaN otherwise; four partial sums keep the additions from waiting on each other.
+bool AdaptiveFilter::weightsFinite() const {
+    const int32_t bins = blockLength_ + 1;
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            sum[lane] += weights_[k + lane].re * 0.0 + weights_[k + lane].im * 0.0;
+        }
+    }
+    for (; k < bins; ++k) sum[0] += weights_[k].re * 0.0 + weights_[k].im * 0.0;
+    return sum[0] + sum[1] + sum[2] + sum[3] == 0.0;
+}
+
+// What a reset block does, except that the error output is the desired input as it entered.
+void AdaptiveFilter::selfReset(double* error) {
+    for (int32_t k = 0; k < blockLength_; ++k) error[k] = desired_[k].re;
+    resetState();
+    selfResets_.store(selfResets_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }

@@ -8,7 +8,18 @@
 
 // The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
 // the step normalised per bin by a recursive estimate of the reference power), on blocks of N
-// doubles. It owns every array, its FFT specification and the transforms' work memory: start
+// doubles.
+//
+// Recovery rules, checks around the block arithmetic that leave every block they do not act on
+// exactly as the filter computes it:
+// - A non-finite input sample enters as 0: it never reaches the history, the power estimate or
+//   the weights.
+// - A block diverged when its error or the weights after its update are not finite, or when its
+//   largest error magnitude exceeds kRunawayRatio times the largest desired magnitude since the
+//   run started or was last reset (this block's included). A diverged block resets the filter
+//   as a reset block does, except that its error output is its desired input (as entered, so
+//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them. It
+//   owns every array, its FFT specification and the transforms' work memory: start
 // allocates them, stop and the destructor release them, and a block allocates nothing.
 //
 // Threads: start, stop, process and copyTaps belong to one thread at a time (the caller's block
@@ -56,17 +67,43 @@ class AdaptiveFilter {
     // The current N taps. Only while started.
     void copyTaps(double* taps);
 
+    // The blocks that reset the filter by the recovery rules since start. May be read from any
+    // thread.
+    uint64_t selfResets() const { return selfResets_.load(std::memory_order_relaxed); }
+
+    // Test hook: false turns the recovery rules off (input taken as it comes, no self-reset),
+    // so that tests can compare a run bit for bit with the bare arithmetic. On by default;
+    // belongs to the block thread (set it between blocks).
+    void setRecoveryRules(bool on) { recoveryRules_ = on; }
+
+    // A block whose largest |error| exceeds this many times the largest |desired| since the run
+    // started or was last reset has run away (80 dB). No converging or merely disturbed filter
+    // comes near it: the demo's double talk stays near 21 dB, and the sharpest legitimate
+    // transient known, N = 1 on int32 pins with reference blocks 1 then -1000 and desired
+    // blocks 1e6 then 5, stays near 55 dB (61 dB at a step size of 1).
+    static constexpr double kRunawayRatio = 1e4;
+
   private:
     void release();
     void takeInput(const double* reference, const double* desired);
     void resetState();
     void filterAndAdapt(double* error);
 
+    // The recovery rules.
+    static double admitted(double sample);
+    void noteDesiredPeak();
+    bool diverged(const double* error) const;
+    bool weightsFinite() const;
+    void selfReset(double* error);
+
     int32_t blockLength_ = 0;
     int32_t adaptDelay_ = 0;
     int32_t adaptCountdown_ = 0;
     std::atomic<double> stepSize_{0.0};
     std::atomic<bool> resetPending_{false};
+    bool recoveryRules_ = true;
+    double desiredPeak_ = 0.0;             // largest |desired| since start or the last reset
+    std::atomic<uint64_t> selfResets_{0};  // written by the block thread only
 
     // 2N points each.
     Complex64* reference_ = nullptr;  // previous block, then this block
@@ -82,3 +119,4 @@ class AdaptiveFilter {
 
 static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<uint64_t>::is_always_lock_free);

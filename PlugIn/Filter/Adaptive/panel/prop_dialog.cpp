@@ -6,8 +6,6 @@
 #include "../boundary/parameter_index.h"
 #include "../dsp/power_of_two.h"
 
-QB_IMPLEMENT_DYNAMIC(PropDialog, CDialog)
-
 QB_BEGIN_MESSAGE_MAP(PropDialog, CDialog)
 QB_ON_WM_CLOSE()
 QB_ON_BN_CLICKED(IDC_TAPS_OUTPUT, OnTapsOutputClicked)
@@ -53,7 +51,7 @@ int32_t itemDataAsFlags(DWORD_PTR data) {
 
 }  // namespace
 
-PropDialog::PropDialog() : CDialog(IDD, nullptr), m_bCloseRequested(0) {}
+PropDialog::PropDialog() : m_bCloseRequested(0) {}
 
 PropDialog::~PropDialog() {
     // The window goes first, while the controls' objects still receive its last messages.

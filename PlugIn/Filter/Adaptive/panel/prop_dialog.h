@@ -37,7 +37,6 @@ struct RequestedPinType {
 };
 
 class PropDialog : public CDialog {
-    QB_DECLARE_DYNAMIC(PropDialog)
     QB_DECLARE_MESSAGE_MAP()
   public:
     enum { IDD = IDD_PROPDIALOG };

@@ -8,7 +8,6 @@
 #include "win32_compat.h"
 
 class CWinApp : public CCmdTarget {
-    QB_DECLARE_DYNAMIC(CWinApp)
     QB_DECLARE_MESSAGE_MAP()
   public:
     explicit CWinApp(const char* appName = nullptr);
@@ -16,17 +15,21 @@ class CWinApp : public CCmdTarget {
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // The base initialisation: records the module's instance; reports success.
+    // The base initialisation: reports success.
     virtual BOOL InitInstance();
     // Runs when the module unloads; the result is the module's exit code.
     virtual int ExitInstance();
 
     const char* m_pszAppName;
-    HINSTANCE m_hInstance = nullptr;
 
     // The module's application object (null before it is constructed).
     static CWinApp* ModuleApp();
 };
+
+// effect/quenbar_app still names the run-time class macros the framework no longer has; they
+// stand for nothing until those two lines go.
+#define QB_DECLARE_DYNAMIC(Class)
+#define QB_IMPLEMENT_DYNAMIC(Class, Base)
 
 namespace qbui {
 

@@ -1,7 +1,5 @@
 // The built-in behaviour of the headless controls, message by message as the Win32 controls
 // answer them.
-#include <strings.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -118,20 +116,6 @@ LRESULT comboBoxProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
             items.insert(items.begin() + index, ComboItem{textArgument(lParam), 0});
             if (window.selection >= index) ++window.selection;
             return index;
-        }
-        case CB_ADDSTRING: {
-            const std::string text = textArgument(lParam);
-            size_t index = items.size();
-            if ((window.style & CBS_SORT) != 0) {
-                index = 0;
-                while (index < items.size() &&
-                       strcasecmp(items[index].text.c_str(), text.c_str()) <= 0) {
-                    ++index;
-                }
-            }
-            items.insert(items.begin() + static_cast<intptr_t>(index), ComboItem{text, 0});
-            if (window.selection >= static_cast<int>(index)) ++window.selection;
-            return static_cast<LRESULT>(index);
         }
         case CB_RESETCONTENT:
             items.clear();
