@@ -161,9 +161,12 @@ constexpr int kRev4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}
 constexpr int kRev5[32] = {0, 16, 8, 24, 4, 20, 12, 28, 2, 18, 10, 26, 6, 22, 14, 30,
                            1, 17, 9, 25, 5, 21, 13, 29, 3, 19, 11, 27, 7, 23, 15, 31};
 
+constexpr int kRev2[4] = {0, 2, 1, 3};
+constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 template <int Bits>
 constexpr int reversedIndex(int t) {
-    return Bits == 4 ? kRev4[t] : kRev5[t];
+    return Bits == 2 ? kRev2[t] : Bits == 3 ? kRev3[t] : Bits == 4 ? kRev4[t] : kRev5[t];
 }
 
 // Leaf groups straight from the natural-order source: group p of the bit-reversed array holds
@@ -380,18 +383,326 @@ void leafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double f
     rest<Inverse>(data, data, leafOrder, rec);
 }
 
-// In place, the leaf pass writes a scratch copy on the stack (at most 16 KiB) and the next pass
-// brings the values back, so no bit-reversal pass is needed.
+// The whole transforms of orders 6..10 keep four columns' real parts in one register and their
+// imaginary parts in another between the passes: buffer block b (8 f64) holds the real parts of
+// points 4b .. 4b + 3, then their imaginary parts. A product by a factor then needs no shuffle,
+// and a product by -i or +i is only a renaming. The leaf pass converts from the natural
+// interleaved values, the last pass converts back.
+struct Sc {
+    V re;
+    V im;
+};
+
+inline Sc scAdd(Sc a, Sc b) {
+    return {add(a.re, b.re), add(a.im, b.im)};
+}
+inline Sc scSub(Sc a, Sc b) {
+    return {sub(a.re, b.re), sub(a.im, b.im)};
+}
+
+// a times w (forward) or conj(w) (inverse).
+template <bool Inverse>
+inline Sc scTwiddle(Sc a, V wr, V wi) {
+    if constexpr (Inverse) {
+        return {_mm256_fmadd_pd(a.im, wi, _mm256_mul_pd(a.re, wr)),
+                _mm256_fnmadd_pd(a.re, wi, _mm256_mul_pd(a.im, wr))};
+    } else {
+        return {_mm256_fnmadd_pd(a.im, wi, _mm256_mul_pd(a.re, wr)),
+                _mm256_fmadd_pd(a.re, wi, _mm256_mul_pd(a.im, wr))};
+    }
+}
+
+template <bool Inverse>
+inline Sc scTwiddleBy(Sc a, const double* w) {
+    return scTwiddle<Inverse>(a, _mm256_broadcast_sd(w), _mm256_broadcast_sd(w + 1));
+}
+
+// The radix-4 butterfly of the kernel; the product by -i (forward) or +i (inverse) of t2 - t3
+// is folded into the sums.
+template <bool Inverse>
+inline void scButterfly4(Sc t0, Sc t1, Sc t2, Sc t3, Sc& y0, Sc& y1, Sc& y2, Sc& y3) {
+    const Sc b0 = scAdd(t0, t1);
+    const Sc b1 = scSub(t0, t1);
+    const Sc c0 = scAdd(t2, t3);
+    const Sc d = scSub(t2, t3);
+    y0 = scAdd(b0, c0);
+    y2 = scSub(b0, c0);
+    if constexpr (Inverse) {
+        // +i d = (-d.im, d.re)
+        y1 = {sub(b1.re, d.im), add(b1.im, d.re)};
+        y3 = {add(b1.re, d.im), sub(b1.im, d.re)};
+    } else {
+        // -i d = (d.im, -d.re)
+        y1 = {add(b1.re, d.im), sub(b1.im, d.re)};
+        y3 = {sub(b1.re, d.im), add(b1.im, d.re)};
+    }
+}
+
+template <bool Inverse>
+[[gnu::always_inline]] inline void scLeaf16(Sc* a, const double* rec, ptrdiff_t m16) {
+#pragma GCC unroll 32
+    for (int u = 0; u < 16; u += 4) {
+        scButterfly4<Inverse>(a[u], a[u + 1], a[u + 2], a[u + 3], a[u], a[u + 1], a[u + 2],
+                              a[u + 3]);
+    }
+#pragma GCC unroll 32
+    for (int k = 0; k < 4; ++k) {
+        Sc t1 = a[4 + k];
+        Sc t2 = a[8 + k];
+        Sc t3 = a[12 + k];
+        if (k != 0) {
+            const double* r = rec + 6 * k * m16;
+            t1 = scTwiddleBy<Inverse>(t1, r + 2);
+            t2 = scTwiddleBy<Inverse>(t2, r);
+            t3 = scTwiddleBy<Inverse>(t3, r + 4);
+        }
+        scButterfly4<Inverse>(a[k], t1, t2, t3, a[k], a[4 + k], a[8 + k], a[12 + k]);
+    }
+}
+
+// The first stage and the radix-2 stage on groups of eight (w8: record M/8).
+template <bool Inverse>
+[[gnu::always_inline]] inline void scGroups8(Sc* a, int count, const double* w8) {
+#pragma GCC unroll 32
+    for (int g = 0; g < count; g += 8) {
+        scButterfly4<Inverse>(a[g], a[g + 1], a[g + 2], a[g + 3], a[g], a[g + 1], a[g + 2],
+                              a[g + 3]);
+        scButterfly4<Inverse>(a[g + 4], a[g + 5], a[g + 6], a[g + 7], a[g + 4], a[g + 5], a[g + 6],
+                              a[g + 7]);
+        const Sc o1 = scTwiddleBy<Inverse>(a[g + 5], w8);
+        const Sc o2 = a[g + 6];
+        // o2 times -i (forward) or +i (inverse), folded into the sums.
+        const Sc r2 = Inverse ? Sc{_mm256_xor_pd(o2.im, _mm256_set1_pd(-0.0)), o2.re}
+                              : Sc{o2.im, _mm256_xor_pd(o2.re, _mm256_set1_pd(-0.0))};
+        const Sc o3 = scTwiddleBy<Inverse>(a[g + 7], w8 + 4);
+        const Sc e0 = a[g];
+        const Sc o0 = a[g + 4];
+        a[g] = scAdd(e0, o0);
+        a[g + 4] = scSub(e0, o0);
+        const Sc e1 = a[g + 1];
+        a[g + 1] = scAdd(e1, o1);
+        a[g + 5] = scSub(e1, o1);
+        const Sc e2 = a[g + 2];
+        a[g + 2] = scAdd(e2, r2);
+        a[g + 6] = scSub(e2, r2);
+        const Sc e3 = a[g + 3];
+        a[g + 3] = scAdd(e3, o3);
+        a[g + 7] = scSub(e3, o3);
+    }
+}
+
+template <bool Inverse>
+[[gnu::always_inline]] inline void scLeaf32(Sc* a, const double* rec, ptrdiff_t m32) {
+    scGroups8<Inverse>(a, 32, rec + 6 * 4 * m32);
+#pragma GCC unroll 32
+    for (int k = 0; k < 8; ++k) {
+        Sc t1 = a[8 + k];
+        Sc t2 = a[16 + k];
+        Sc t3 = a[24 + k];
+        if (k != 0) {
+            const double* r = rec + 6 * k * m32;
+            t1 = scTwiddleBy<Inverse>(t1, r + 2);
+            t2 = scTwiddleBy<Inverse>(t2, r);
+            t3 = scTwiddleBy<Inverse>(t3, r + 4);
+        }
+        scButterfly4<Inverse>(a[k], t1, t2, t3, a[k], a[8 + k], a[16 + k], a[24 + k]);
+    }
+}
+
+// 4 x 4 transpose of f64 values.
+inline void transpose4(V& r0, V& r1, V& r2, V& r3) {
+    const V t0 = _mm256_unpacklo_pd(r0, r1);
+    const V t1 = _mm256_unpackhi_pd(r0, r1);
+    const V t2 = _mm256_unpacklo_pd(r2, r3);
+    const V t3 = _mm256_unpackhi_pd(r2, r3);
+    r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
+// The leaf pass into the split buffer: the four groups p0 + l N / (4 G), l = 0..3, whose
+// reversed indices are r .. r + 3, one per lane (the de-interleaving puts source r + l' on lane
+// 0, 2, 1, 3 for l' = 0, 1, 2, 3, which is that order).
+template <bool Inverse, bool Scaled, int Bits>
+void scLeafT(const Complex64* src, double* buf, int32_t order, const double* rec, double factor) {
+    constexpr int G = 1 << Bits;
+    const int32_t groupBits = order - Bits;
+    const ptrdiff_t stride = ptrdiff_t{1} << groupBits;
+    const ptrdiff_t laneStep = 2 * (ptrdiff_t{1} << (order - 2));  // f64 between lanes' groups
+    const V f = _mm256_set1_pd(factor);
+    for (ptrdiff_t p = 0; p < stride / 4; ++p) {
+        const ptrdiff_t r = reverseBits(static_cast<uint32_t>(p), groupBits);
+        Sc a[G];
+#pragma GCC unroll 32
+        for (int t = 0; t < G; ++t) {
+            const Complex64* s = src + reversedIndex<Bits>(t) * stride + r;
+            V x0 = load(s);
+            V x1 = load(s + 2);
+            if constexpr (Scaled) {
+                x0 = _mm256_mul_pd(x0, f);
+                x1 = _mm256_mul_pd(x1, f);
+            }
+            a[t] = {_mm256_unpacklo_pd(x0, x1), _mm256_unpackhi_pd(x0, x1)};
+        }
+        if constexpr (Bits == 2) {
+            scButterfly4<Inverse>(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
+        } else if constexpr (Bits == 3) {
+            scGroups8<Inverse>(a, 8, rec + 6 * (ptrdiff_t{1} << (order - 3)));
+        } else if constexpr (Bits == 4) {
+            scLeaf16<Inverse>(a, rec, ptrdiff_t{1} << (order - 4));
+        } else {
+            scLeaf32<Inverse>(a, rec, ptrdiff_t{1} << (order - 5));
+        }
+        double* y = buf + 2 * p * G;
+#pragma GCC unroll 32
+        for (int b = 0; b < G; b += 4) {
+            V re0 = a[b].re, re1 = a[b + 1].re, re2 = a[b + 2].re, re3 = a[b + 3].re;
+            V im0 = a[b].im, im1 = a[b + 1].im, im2 = a[b + 2].im, im3 = a[b + 3].im;
+            transpose4(re0, re1, re2, re3);
+            transpose4(im0, im1, im2, im3);
+            double* o = y + 2 * b;
+            _mm256_storeu_pd(o, re0);
+            _mm256_storeu_pd(o + 4, im0);
+            _mm256_storeu_pd(o + laneStep, re1);
+            _mm256_storeu_pd(o + laneStep + 4, im1);
+            _mm256_storeu_pd(o + 2 * laneStep, re2);
+            _mm256_storeu_pd(o + 2 * laneStep + 4, im2);
+            _mm256_storeu_pd(o + 3 * laneStep, re3);
+            _mm256_storeu_pd(o + 3 * laneStep + 4, im3);
+        }
+    }
+}
+
+inline Sc scLoad(const double* buf, ptrdiff_t i) {
+    return {_mm256_loadu_pd(buf + 2 * i), _mm256_loadu_pd(buf + 2 * i + 4)};
+}
+
+// Points i .. i + 3: to the split buffer, or interleaved to the output (Last).
+template <bool Last>
+inline void scStore(double* out, ptrdiff_t i, Sc v) {
+    if constexpr (Last) {
+        const V lo = _mm256_unpacklo_pd(v.re, v.im);  // points 0, 2
+        const V hi = _mm256_unpackhi_pd(v.re, v.im);  // points 1, 3
+        _mm256_storeu_pd(out + 2 * i, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_storeu_pd(out + 2 * i + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    } else {
+        _mm256_storeu_pd(out + 2 * i, v.re);
+        _mm256_storeu_pd(out + 2 * i + 4, v.im);
+    }
+}
+
+template <bool Inverse>
+inline Sc scTwiddleQuad(Sc a, const double* f) {
+    return scTwiddle<Inverse>(a, _mm256_loadu_pd(f), _mm256_loadu_pd(f + 4));
+}
+
+// The quad copy of the stage of size 4q.
+const double* quadStage(const double* rec, int32_t order, ptrdiff_t q) {
+    const double* quad = rec + fftQuadTwiddleOffset(order);
+    for (ptrdiff_t s = fftFirstTwiddledStage(order); s < q; s *= 4) quad += 6 * s;
+    return quad;
+}
+
+template <bool Inverse, bool Last, ptrdiff_t q>
+void scPass4(const double* in, double* out, ptrdiff_t length, const double* quad) {
+    for (ptrdiff_t g = 0; g < length; g += 4 * q) {
+        for (ptrdiff_t k = 0; k < q; k += 4) {
+            const double* f = quad + 6 * k;
+            const ptrdiff_t i = g + k;
+            Sc y0, y1, y2, y3;
+            scButterfly4<Inverse>(scLoad(in, i), scTwiddleQuad<Inverse>(scLoad(in, i + q), f + 8),
+                                  scTwiddleQuad<Inverse>(scLoad(in, i + 2 * q), f),
+                                  scTwiddleQuad<Inverse>(scLoad(in, i + 3 * q), f + 16), y0, y1, y2,
+                                  y3);
+            scStore<Last>(out, i, y0);
+            scStore<Last>(out, i + q, y1);
+            scStore<Last>(out, i + 2 * q, y2);
+            scStore<Last>(out, i + 3 * q, y3);
+        }
+    }
+}
+
+template <bool Inverse, bool Last, ptrdiff_t q>
+void scPass16(const double* in, double* out, ptrdiff_t length, const double* quadA,
+              const double* quadB) {
+    for (ptrdiff_t g = 0; g < length; g += 16 * q) {
+        for (ptrdiff_t k = 0; k < q; k += 4) {
+            const double* fa = quadA + 6 * k;
+            const ptrdiff_t i = g + k;
+            Sc y[16];
+#pragma GCC unroll 4
+            for (int u = 0; u < 4; ++u) {
+                const ptrdiff_t s = i + 4 * u * q;
+                scButterfly4<Inverse>(scLoad(in, s),
+                                      scTwiddleQuad<Inverse>(scLoad(in, s + q), fa + 8),
+                                      scTwiddleQuad<Inverse>(scLoad(in, s + 2 * q), fa),
+                                      scTwiddleQuad<Inverse>(scLoad(in, s + 3 * q), fa + 16),
+                                      y[4 * u], y[4 * u + 1], y[4 * u + 2], y[4 * u + 3]);
+            }
+#pragma GCC unroll 4
+            for (int v = 0; v < 4; ++v) {
+                const double* fb = quadB + 6 * (k + v * q);
+                Sc z0, z1, z2, z3;
+                scButterfly4<Inverse>(y[v], scTwiddleQuad<Inverse>(y[4 + v], fb + 8),
+                                      scTwiddleQuad<Inverse>(y[8 + v], fb),
+                                      scTwiddleQuad<Inverse>(y[12 + v], fb + 16), z0, z1, z2, z3);
+                const ptrdiff_t o = i + v * q;
+                scStore<Last>(out, o, z0);
+                scStore<Last>(out, o + 4 * q, z1);
+                scStore<Last>(out, o + 8 * q, z2);
+                scStore<Last>(out, o + 12 * q, z3);
+            }
+        }
+    }
+}
+
+// The passes: orders 6 and 10 a 4-point leaf and radix-16 passes, order 8 a 16-point leaf and
+// one radix-16 pass, the odd orders an 8-point leaf, a radix-16 pass and (order 9) a radix-4
+// pass; the last pass converts to interleaved values.
+template <bool Inverse, bool Scaled>
+void scKernelT(const Complex64* src, double* buf, Complex64* dst, int32_t order, const double* rec,
+               double factor) {
+    const ptrdiff_t n = ptrdiff_t{1} << order;
+    double* out = &dst->re;
+    const auto quad = [rec, order](ptrdiff_t q) { return quadStage(rec, order, q); };
+    switch (order) {
+        case 6:
+            scLeafT<Inverse, Scaled, 2>(src, buf, order, rec, factor);
+            scPass16<Inverse, true, 4>(buf, out, n, quad(4), quad(16));
+            break;
+        case 7:
+            scLeafT<Inverse, Scaled, 3>(src, buf, order, rec, factor);
+            scPass16<Inverse, true, 8>(buf, out, n, quad(8), quad(32));
+            break;
+        case 8:
+            scLeafT<Inverse, Scaled, 4>(src, buf, order, rec, factor);
+            scPass16<Inverse, true, 16>(buf, out, n, quad(16), quad(64));
+            break;
+        case 9:
+            scLeafT<Inverse, Scaled, 3>(src, buf, order, rec, factor);
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass4<Inverse, true, 128>(buf, out, n, quad(128));
+            break;
+        default:
+            scLeafT<Inverse, Scaled, 2>(src, buf, order, rec, factor);
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, true, 64>(buf, out, n, quad(64), quad(256));
+            break;
+    }
+}
+
+// Out of place the split values live in dst until the last pass converts them in place; in
+// place they live in a scratch copy on the stack (at most 16 KiB).
 template <bool Inverse>
 void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec, double factor) {
-    if (src != dst) {
-        leafCopy<Inverse>(src, dst, order, order, rec, factor);
-        rest<Inverse>(dst, dst, order, rec);
-        return;
+    alignas(64) double scratch[2 << 10];
+    double* buf = src == dst ? scratch : &dst->re;
+    if (factor != 1.0) {
+        scKernelT<Inverse, true>(src, buf, dst, order, rec, factor);
+    } else {
+        scKernelT<Inverse, false>(src, buf, dst, order, rec, factor);
     }
-    alignas(64) Complex64 scratch[1 << 10];
-    leafCopy<Inverse>(src, scratch, order, order, rec, factor);
-    rest<Inverse>(scratch, dst, order, rec);
 }
 
 // a times w (forward) or conj(w) (inverse), w = (re, im) of each complex value.

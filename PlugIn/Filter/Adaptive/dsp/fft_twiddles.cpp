@@ -71,6 +71,20 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             }
         }
     }
+    // The quad copy, also from the records.
+    double* quad = out + fftQuadTwiddleOffset(lengthOrder);
+    for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
+        const int64_t recordStep = length / (4 * q);
+        for (int64_t k = 0; k < q; k += 4, quad += 24) {
+            for (int64_t j = 0; j < 3; ++j) {
+                for (int64_t l = 0; l < 4; ++l) {
+                    const double* r = out + 6 * (k + l) * recordStep + 2 * j;
+                    quad[8 * j + l] = r[0];
+                    quad[8 * j + 4 + l] = r[1];
+                }
+            }
+        }
+    }
 }
 
 void fftBuildCombineTwiddles(double* out, FftSineSource sine) {

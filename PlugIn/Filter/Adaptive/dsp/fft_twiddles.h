@@ -42,8 +42,16 @@ static inline int64_t fftSplitTwiddleDoubles(int32_t lengthOrder) {
     }
     return total;
 }
+// Behind the split copy, at fftQuadTwiddleOffset doubles, the factors once more for kernels that
+// hold four columns' real parts in one register and their imaginary parts in another: for every
+// twiddled stage (as above) and every quad k = 4p .. 4p + 3, 24 values: for j = 1..3 the real
+// parts re w^j(k + l), l = 0..3, then the imaginary parts.
+static inline int64_t fftQuadTwiddleOffset(int32_t lengthOrder) {
+    return (fftSplitTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder) + 7) &
+           ~int64_t{7};
+}
 static inline int64_t fftKernelRecordBytes(int32_t lengthOrder) {
-    return 8 * (fftSplitTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder));
+    return 8 * (fftQuadTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder) / 2);
 }
 
 // 512 entries e^(-2*pi*i*k/2048) of the radix-2 stage of the order-11 scheme.
