@@ -521,15 +521,50 @@ inline void transpose4(V& r0, V& r1, V& r2, V& r3) {
     r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
-// The leaf pass into the split buffer: the four groups p0 + l N / (4 G), l = 0..3, whose
-// reversed indices are r .. r + 3, one per lane (the de-interleaving puts source r + l' on lane
-// 0, 2, 1, 3 for l' = 0, 1, 2, 3, which is that order).
+// The leaf groups on the four lanes, transformed and stored in split form: lane l's group
+// starts laneStep * l f64 behind y. rec: the records of the kernel length 2^leafOrder.
+template <bool Inverse, int Bits>
+[[gnu::always_inline]] inline void scLeafStore(Sc* a, double* y, ptrdiff_t laneStep,
+                                               const double* rec, int32_t leafOrder) {
+    constexpr int G = 1 << Bits;
+    if constexpr (Bits == 2) {
+        scButterfly4<Inverse>(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
+    } else if constexpr (Bits == 3) {
+        scGroups8<Inverse>(a, 8, rec + 6 * (ptrdiff_t{1} << (leafOrder - 3)));
+    } else if constexpr (Bits == 4) {
+        scLeaf16<Inverse>(a, rec, ptrdiff_t{1} << (leafOrder - 4));
+    } else {
+        scLeaf32<Inverse>(a, rec, ptrdiff_t{1} << (leafOrder - 5));
+    }
+#pragma GCC unroll 32
+    for (int b = 0; b < G; b += 4) {
+        V re0 = a[b].re, re1 = a[b + 1].re, re2 = a[b + 2].re, re3 = a[b + 3].re;
+        V im0 = a[b].im, im1 = a[b + 1].im, im2 = a[b + 2].im, im3 = a[b + 3].im;
+        transpose4(re0, re1, re2, re3);
+        transpose4(im0, im1, im2, im3);
+        double* o = y + 2 * b;
+        _mm256_storeu_pd(o, re0);
+        _mm256_storeu_pd(o + 4, im0);
+        _mm256_storeu_pd(o + laneStep, re1);
+        _mm256_storeu_pd(o + laneStep + 4, im1);
+        _mm256_storeu_pd(o + 2 * laneStep, re2);
+        _mm256_storeu_pd(o + 2 * laneStep + 4, im2);
+        _mm256_storeu_pd(o + 3 * laneStep, re3);
+        _mm256_storeu_pd(o + 3 * laneStep + 4, im3);
+    }
+}
+
+// The leaf pass from the natural-order source of 2^order points into the split buffer: the four
+// groups p + l N / (4 G), l = 0..3, whose reversed indices are r .. r + 3, one per lane (the
+// de-interleaving puts source r + l' on lane 0, 2, 1, 3 for l' = 0, 1, 2, 3, which is that
+// order). The groups are taken in the order they are stored.
 template <bool Inverse, bool Scaled, int Bits>
-void scLeafT(const Complex64* src, double* buf, int32_t order, const double* rec, double factor) {
+void scLeafT(const Complex64* src, double* buf, int32_t order, int32_t leafOrder,
+             const double* rec, double factor) {
     constexpr int G = 1 << Bits;
     const int32_t groupBits = order - Bits;
     const ptrdiff_t stride = ptrdiff_t{1} << groupBits;
-    const ptrdiff_t laneStep = 2 * (ptrdiff_t{1} << (order - 2));  // f64 between lanes' groups
+    const ptrdiff_t laneStep = 2 * (ptrdiff_t{1} << (order - 2));
     const V f = _mm256_set1_pd(factor);
     for (ptrdiff_t p = 0; p < stride / 4; ++p) {
         const ptrdiff_t r = reverseBits(static_cast<uint32_t>(p), groupBits);
@@ -545,32 +580,32 @@ void scLeafT(const Complex64* src, double* buf, int32_t order, const double* rec
             }
             a[t] = {_mm256_unpacklo_pd(x0, x1), _mm256_unpackhi_pd(x0, x1)};
         }
-        if constexpr (Bits == 2) {
-            scButterfly4<Inverse>(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
-        } else if constexpr (Bits == 3) {
-            scGroups8<Inverse>(a, 8, rec + 6 * (ptrdiff_t{1} << (order - 3)));
-        } else if constexpr (Bits == 4) {
-            scLeaf16<Inverse>(a, rec, ptrdiff_t{1} << (order - 4));
-        } else {
-            scLeaf32<Inverse>(a, rec, ptrdiff_t{1} << (order - 5));
-        }
-        double* y = buf + 2 * p * G;
+        scLeafStore<Inverse, Bits>(a, buf + 2 * p * G, laneStep, rec, leafOrder);
+    }
+}
+
+// The same leaf pass on a piece already in bit-reversed order, in place: lane l takes group
+// p + l P / (4 G) and its results go where it was read.
+template <bool Inverse, bool Scaled, int Bits>
+void scLeafInPlaceT(Complex64* x, int32_t leafOrder, const double* rec, double factor) {
+    constexpr int G = 1 << Bits;
+    const ptrdiff_t quarter = (ptrdiff_t{1} << leafOrder) / 4;  // points between lanes' groups
+    const V f = _mm256_set1_pd(factor);
+    for (ptrdiff_t p = 0; p < quarter / G; ++p) {
+        const Complex64* s = x + p * G;
+        Sc a[G];
 #pragma GCC unroll 32
-        for (int b = 0; b < G; b += 4) {
-            V re0 = a[b].re, re1 = a[b + 1].re, re2 = a[b + 2].re, re3 = a[b + 3].re;
-            V im0 = a[b].im, im1 = a[b + 1].im, im2 = a[b + 2].im, im3 = a[b + 3].im;
-            transpose4(re0, re1, re2, re3);
-            transpose4(im0, im1, im2, im3);
-            double* o = y + 2 * b;
-            _mm256_storeu_pd(o, re0);
-            _mm256_storeu_pd(o + 4, im0);
-            _mm256_storeu_pd(o + laneStep, re1);
-            _mm256_storeu_pd(o + laneStep + 4, im1);
-            _mm256_storeu_pd(o + 2 * laneStep, re2);
-            _mm256_storeu_pd(o + 2 * laneStep + 4, im2);
-            _mm256_storeu_pd(o + 3 * laneStep, re3);
-            _mm256_storeu_pd(o + 3 * laneStep + 4, im3);
+        for (int t = 0; t < G; ++t) {
+            // [group 0 | group 2] and [group 1 | group 3]
+            V x0 = _mm256_loadu2_m128d(&s[2 * quarter + t].re, &s[t].re);
+            V x1 = _mm256_loadu2_m128d(&s[3 * quarter + t].re, &s[quarter + t].re);
+            if constexpr (Scaled) {
+                x0 = _mm256_mul_pd(x0, f);
+                x1 = _mm256_mul_pd(x1, f);
+            }
+            a[t] = {_mm256_unpacklo_pd(x0, x1), _mm256_unpackhi_pd(x0, x1)};
         }
+        scLeafStore<Inverse, Bits>(a, &x[p * G].re, 2 * quarter, rec, leafOrder);
     }
 }
 
@@ -657,52 +692,98 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
     }
 }
 
-// The passes: orders 6 and 10 a 4-point leaf and radix-16 passes, order 8 a 16-point leaf and
-// one radix-16 pass, the odd orders an 8-point leaf, a radix-16 pass and (order 9) a radix-4
-// pass; the last pass converts to interleaved values.
-template <bool Inverse, bool Scaled>
-void scKernelT(const Complex64* src, double* buf, Complex64* dst, int32_t order, const double* rec,
-               double factor) {
-    const ptrdiff_t n = ptrdiff_t{1} << order;
-    double* out = &dst->re;
-    const auto quad = [rec, order](ptrdiff_t q) { return quadStage(rec, order, q); };
-    switch (order) {
+// The leaf of a kernel of order 6..10: orders 6 and 10 a 4-point leaf followed by radix-16
+// passes, order 8 a 16-point leaf and one radix-16 pass, the odd orders an 8-point leaf, a
+// radix-16 pass and (order 9) a radix-4 pass.
+constexpr int32_t scLeafBits(int32_t leafOrder) {
+    return leafOrder % 2 == 1 ? 3 : leafOrder == 8 ? 4 : 2;
+}
+
+template <bool Inverse>
+void scLeafCopy(const Complex64* src, Complex64* dst, int32_t order, int32_t leafOrder,
+                const double* rec, double factor) {
+    double* buf = &dst->re;
+    const bool scaled = factor != 1.0;
+    switch (scLeafBits(leafOrder)) {
+        case 2:
+            (scaled ? scLeafT<Inverse, true, 2> : scLeafT<Inverse, false, 2>)(src, buf, order,
+                                                                              leafOrder, rec,
+                                                                              factor);
+            break;
+        case 3:
+            (scaled ? scLeafT<Inverse, true, 3> : scLeafT<Inverse, false, 3>)(src, buf, order,
+                                                                              leafOrder, rec,
+                                                                              factor);
+            break;
+        default:
+            (scaled ? scLeafT<Inverse, true, 4> : scLeafT<Inverse, false, 4>)(src, buf, order,
+                                                                              leafOrder, rec,
+                                                                              factor);
+            break;
+    }
+}
+
+// The passes after the leaf, from the split buffer to interleaved values in out (in place when
+// buf is out).
+template <bool Inverse>
+void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
+    const ptrdiff_t n = ptrdiff_t{1} << leafOrder;
+    const auto quad = [rec, leafOrder](ptrdiff_t q) { return quadStage(rec, leafOrder, q); };
+    switch (leafOrder) {
         case 6:
-            scLeafT<Inverse, Scaled, 2>(src, buf, order, rec, factor);
             scPass16<Inverse, true, 4>(buf, out, n, quad(4), quad(16));
             break;
         case 7:
-            scLeafT<Inverse, Scaled, 3>(src, buf, order, rec, factor);
             scPass16<Inverse, true, 8>(buf, out, n, quad(8), quad(32));
             break;
         case 8:
-            scLeafT<Inverse, Scaled, 4>(src, buf, order, rec, factor);
             scPass16<Inverse, true, 16>(buf, out, n, quad(16), quad(64));
             break;
         case 9:
-            scLeafT<Inverse, Scaled, 3>(src, buf, order, rec, factor);
             scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
             scPass4<Inverse, true, 128>(buf, out, n, quad(128));
             break;
         default:
-            scLeafT<Inverse, Scaled, 2>(src, buf, order, rec, factor);
             scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
             scPass16<Inverse, true, 64>(buf, out, n, quad(64), quad(256));
             break;
     }
 }
 
+template <bool Inverse>
+void scLeafRest(Complex64* data, int32_t leafOrder, const double* rec) {
+    scRest<Inverse>(&data->re, &data->re, leafOrder, rec);
+}
+
+template <bool Inverse>
+void scLeafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double factor) {
+    const bool scaled = factor != 1.0;
+    switch (scLeafBits(leafOrder)) {
+        case 2:
+            (scaled ? scLeafInPlaceT<Inverse, true, 2>
+                    : scLeafInPlaceT<Inverse, false, 2>)(data, leafOrder, rec, factor);
+            break;
+        case 3:
+            (scaled ? scLeafInPlaceT<Inverse, true, 3>
+                    : scLeafInPlaceT<Inverse, false, 3>)(data, leafOrder, rec, factor);
+            break;
+        default:
+            (scaled ? scLeafInPlaceT<Inverse, true, 4>
+                    : scLeafInPlaceT<Inverse, false, 4>)(data, leafOrder, rec, factor);
+            break;
+    }
+    scLeafRest<Inverse>(data, leafOrder, rec);
+}
+
 // Out of place the split values live in dst until the last pass converts them in place; in
 // place they live in a scratch copy on the stack (at most 16 KiB).
 template <bool Inverse>
-void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec, double factor) {
-    alignas(64) double scratch[2 << 10];
-    double* buf = src == dst ? scratch : &dst->re;
-    if (factor != 1.0) {
-        scKernelT<Inverse, true>(src, buf, dst, order, rec, factor);
-    } else {
-        scKernelT<Inverse, false>(src, buf, dst, order, rec, factor);
-    }
+void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec,
+            double factor) {
+    alignas(64) Complex64 scratch[1 << 10];
+    Complex64* buf = src == dst ? scratch : dst;
+    scLeafCopy<Inverse>(src, buf, order, order, rec, factor);
+    scRest<Inverse>(&buf->re, &dst->re, order, rec);
 }
 
 // a times w (forward) or conj(w) (inverse), w = (re, im) of each complex value.
@@ -752,6 +833,7 @@ bool columns(Complex64* data, int32_t rows, int32_t columnCount, const double* l
 }  // namespace
 
 const FftCodelets fftCodeletsAvx2 = {
-    kernel<false>,  kernel<true>,       leafCopy<false>,   leafCopy<true>, leafRest<false>,
-    leafRest<true>, leafInPlace<false>, leafInPlace<true>, columns<false>, columns<true>,
+    kernel<false>,        kernel<true>,        scLeafCopy<false>,    scLeafCopy<true>,
+    scLeafRest<false>,    scLeafRest<true>,    scLeafInPlace<false>, scLeafInPlace<true>,
+    columns<false>,       columns<true>,
 };
