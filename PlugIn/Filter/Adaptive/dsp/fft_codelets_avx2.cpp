@@ -559,8 +559,8 @@ template <bool Inverse, int Bits>
 // de-interleaving puts source r + l' on lane 0, 2, 1, 3 for l' = 0, 1, 2, 3, which is that
 // order). The groups are taken in the order they are stored.
 template <bool Inverse, bool Scaled, int Bits>
-void scLeafT(const Complex64* src, double* buf, int32_t order, int32_t leafOrder,
-             const double* rec, double factor) {
+void scLeafT(const Complex64* src, double* buf, int32_t order, int32_t leafOrder, const double* rec,
+             double factor) {
     constexpr int G = 1 << Bits;
     const int32_t groupBits = order - Bits;
     const ptrdiff_t stride = ptrdiff_t{1} << groupBits;
@@ -706,19 +706,16 @@ void scLeafCopy(const Complex64* src, Complex64* dst, int32_t order, int32_t lea
     const bool scaled = factor != 1.0;
     switch (scLeafBits(leafOrder)) {
         case 2:
-            (scaled ? scLeafT<Inverse, true, 2> : scLeafT<Inverse, false, 2>)(src, buf, order,
-                                                                              leafOrder, rec,
-                                                                              factor);
+            (scaled ? scLeafT<Inverse, true, 2>
+                    : scLeafT<Inverse, false, 2>)(src, buf, order, leafOrder, rec, factor);
             break;
         case 3:
-            (scaled ? scLeafT<Inverse, true, 3> : scLeafT<Inverse, false, 3>)(src, buf, order,
-                                                                              leafOrder, rec,
-                                                                              factor);
+            (scaled ? scLeafT<Inverse, true, 3>
+                    : scLeafT<Inverse, false, 3>)(src, buf, order, leafOrder, rec, factor);
             break;
         default:
-            (scaled ? scLeafT<Inverse, true, 4> : scLeafT<Inverse, false, 4>)(src, buf, order,
-                                                                              leafOrder, rec,
-                                                                              factor);
+            (scaled ? scLeafT<Inverse, true, 4>
+                    : scLeafT<Inverse, false, 4>)(src, buf, order, leafOrder, rec, factor);
             break;
     }
 }
@@ -778,8 +775,7 @@ void scLeafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double
 // Out of place the split values live in dst until the last pass converts them in place; in
 // place they live in a scratch copy on the stack (at most 16 KiB).
 template <bool Inverse>
-void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec,
-            double factor) {
+void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec, double factor) {
     alignas(64) Complex64 scratch[1 << 10];
     Complex64* buf = src == dst ? scratch : dst;
     scLeafCopy<Inverse>(src, buf, order, order, rec, factor);
@@ -792,31 +788,145 @@ inline V twiddlePacked(V a, V w) {
     return twiddle<Inverse>(a, _mm256_movedup_pd(w), _mm256_permute_pd(w, 0xF));
 }
 
-// The column pass of a split level with 16 or 32 rows, four columns at a time: the level
-// twiddles as the values are loaded, the column transforms in registers (two columns per
-// register, so the butterflies are those of the leaf groups), and the results stored back.
+// The column pass of a split level with 16 or 32 rows, four columns at a time in split form
+// (the de-interleaving puts columns k, k + 2, k + 1, k + 3 on the lanes, for the values and their
+// level twiddles alike, and the re-interleaving undoes it): the level twiddles as the values
+// are gathered into the work memory, the column transforms in registers with the leaf
+// butterflies, and the results stored back into the rows.
 template <bool Inverse, int Bits>
 void columnsT(Complex64* data, ptrdiff_t columns, const double* level, const double* colRec,
               Complex64* work) {
     constexpr int R = 1 << Bits;
+    double* w = &work->re;
     for (ptrdiff_t k = 0; k < columns; k += 4, level += 8 * R) {
-        // Columns k, k + 1 stay in registers; k + 2, k + 3 wait in the work memory.
-        V a[R];
 #pragma GCC unroll 32
         for (int i = 0; i < R; ++i) {
             const Complex64* row = data + i * columns + k;
-            a[i] = twiddlePacked<Inverse>(load(row), _mm256_loadu_pd(level + 8 * i));
-            store(work + 2 * i,
-                  twiddlePacked<Inverse>(load(row + 2), _mm256_loadu_pd(level + 8 * i + 4)));
+            const V x0 = load(row);
+            const V x1 = load(row + 2);
+            const V f0 = _mm256_loadu_pd(level + 8 * i);
+            const V f1 = _mm256_loadu_pd(level + 8 * i + 4);
+            const Sc v =
+                scTwiddle<Inverse>({_mm256_unpacklo_pd(x0, x1), _mm256_unpackhi_pd(x0, x1)},
+                                   _mm256_unpacklo_pd(f0, f1), _mm256_unpackhi_pd(f0, f1));
+            _mm256_storeu_pd(w + 8 * i, v.re);
+            _mm256_storeu_pd(w + 8 * i + 4, v.im);
         }
-        leafGroup<Inverse, Bits>(a, colRec, Bits);
+        Sc a[R];
 #pragma GCC unroll 32
-        for (int i = 0; i < R; ++i) store(data + i * columns + k, a[i]);
+        for (int i = 0; i < R; ++i)
+            a[i] = {_mm256_loadu_pd(w + 8 * i), _mm256_loadu_pd(w + 8 * i + 4)};
+        if constexpr (Bits == 4) {
+            scLeaf16<Inverse>(a, colRec, 1);
+        } else {
+            scLeaf32<Inverse>(a, colRec, 1);
+        }
 #pragma GCC unroll 32
-        for (int i = 0; i < R; ++i) a[i] = load(work + 2 * i);
-        leafGroup<Inverse, Bits>(a, colRec, Bits);
-#pragma GCC unroll 32
-        for (int i = 0; i < R; ++i) store(data + i * columns + k + 2, a[i]);
+        for (int i = 0; i < R; ++i) {
+            Complex64* row = data + i * columns + k;
+            store(row, _mm256_unpacklo_pd(a[i].re, a[i].im));
+            store(row + 2, _mm256_unpackhi_pd(a[i].re, a[i].im));
+        }
+    }
+}
+
+// Four columns of row i with their level twiddles, in split form.
+template <bool Inverse>
+inline Sc scGather(const Complex64* row, const double* record) {
+    const V x0 = load(row);
+    const V x1 = load(row + 2);
+    const V f0 = _mm256_loadu_pd(record);
+    const V f1 = _mm256_loadu_pd(record + 4);
+    return scTwiddle<Inverse>({_mm256_unpacklo_pd(x0, x1), _mm256_unpackhi_pd(x0, x1)},
+                              _mm256_unpacklo_pd(f0, f1), _mm256_unpackhi_pd(f0, f1));
+}
+
+inline Sc scLoadRow(const double* w, ptrdiff_t i) {
+    return {_mm256_loadu_pd(w + 8 * i), _mm256_loadu_pd(w + 8 * i + 4)};
+}
+inline void scStoreRow(double* w, ptrdiff_t i, Sc v) {
+    _mm256_storeu_pd(w + 8 * i, v.re);
+    _mm256_storeu_pd(w + 8 * i + 4, v.im);
+}
+
+// The column pass for any number of rows (32 .. 512) in split form: the gather with the first
+// stage into the work memory (one row of four columns per 64 bytes), the radix-2 stage of odd
+// row orders, the twiddled radix-4 stages on whole work rows (one factor per row, from the
+// column records), the last of them writing straight back into the rows.
+template <bool Inverse>
+void scColumns(Complex64* data, int32_t rows, ptrdiff_t columns, const double* level,
+               const double* colRec, Complex64* work) {
+    double* w = &work->re;
+    const bool odd = (rows & 0x2AAAAAAA) != 0;
+    for (ptrdiff_t k = 0; k < columns; k += 4, level += 8 * rows) {
+        for (int32_t g = 0; g < rows; g += 4) {
+            const Complex64* row = data + g * columns + k;
+            const double* r = level + 8 * g;
+            Sc y0, y1, y2, y3;
+            scButterfly4<Inverse>(scGather<Inverse>(row, r),
+                                  scGather<Inverse>(row + columns, r + 8),
+                                  scGather<Inverse>(row + 2 * columns, r + 16),
+                                  scGather<Inverse>(row + 3 * columns, r + 24), y0, y1, y2, y3);
+            scStoreRow(w, g, y0);
+            scStoreRow(w, g + 1, y1);
+            scStoreRow(w, g + 2, y2);
+            scStoreRow(w, g + 3, y3);
+        }
+        int32_t q = 4;
+        if (odd) {
+            const double* w8 = colRec + 6 * (rows / 8);
+            const V w1r = _mm256_broadcast_sd(w8);
+            const V w1i = _mm256_broadcast_sd(w8 + 1);
+            const V w3r = _mm256_broadcast_sd(w8 + 4);
+            const V w3i = _mm256_broadcast_sd(w8 + 5);
+            for (int32_t g = 0; g < rows; g += 8) {
+                for (int32_t j = 0; j < 4; ++j) {
+                    Sc o = scLoadRow(w, g + 4 + j);
+                    if (j == 1) o = scTwiddle<Inverse>(o, w1r, w1i);
+                    if (j == 2) {
+                        o = Inverse ? Sc{_mm256_xor_pd(o.im, _mm256_set1_pd(-0.0)), o.re}
+                                    : Sc{o.im, _mm256_xor_pd(o.re, _mm256_set1_pd(-0.0))};
+                    }
+                    if (j == 3) o = scTwiddle<Inverse>(o, w3r, w3i);
+                    const Sc e = scLoadRow(w, g + j);
+                    scStoreRow(w, g + j, scAdd(e, o));
+                    scStoreRow(w, g + 4 + j, scSub(e, o));
+                }
+            }
+            q = 8;
+        }
+        for (; q < rows; q *= 4) {
+            const bool last = 4 * q == rows;
+            const ptrdiff_t step = 6 * static_cast<ptrdiff_t>(rows / (4 * q));
+            for (int32_t kk = 0; kk < q; ++kk) {
+                const double* r = colRec + kk * step;
+                const V w1r = _mm256_broadcast_sd(r);
+                const V w1i = _mm256_broadcast_sd(r + 1);
+                const V w2r = _mm256_broadcast_sd(r + 2);
+                const V w2i = _mm256_broadcast_sd(r + 3);
+                const V w3r = _mm256_broadcast_sd(r + 4);
+                const V w3i = _mm256_broadcast_sd(r + 5);
+                for (int32_t g = 0; g < rows; g += 4 * q) {
+                    const int32_t i = g + kk;
+                    Sc y[4];
+                    scButterfly4<Inverse>(scLoadRow(w, i),
+                                          scTwiddle<Inverse>(scLoadRow(w, i + q), w2r, w2i),
+                                          scTwiddle<Inverse>(scLoadRow(w, i + 2 * q), w1r, w1i),
+                                          scTwiddle<Inverse>(scLoadRow(w, i + 3 * q), w3r, w3i),
+                                          y[0], y[1], y[2], y[3]);
+                    for (int32_t u = 0; u < 4; ++u) {
+                        const int32_t m = i + u * q;
+                        if (last) {
+                            Complex64* row = data + m * columns + k;
+                            store(row, _mm256_unpacklo_pd(y[u].re, y[u].im));
+                            store(row + 2, _mm256_unpackhi_pd(y[u].re, y[u].im));
+                        } else {
+                            scStoreRow(w, m, y[u]);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -827,13 +937,17 @@ bool columns(Complex64* data, int32_t rows, int32_t columnCount, const double* l
         columnsT<Inverse, 4>(data, columnCount, level, colRec, work);
         return true;
     }
+    if (rows >= 32) {
+        scColumns<Inverse>(data, rows, columnCount, level, colRec, work);
+        return true;
+    }
     return false;
 }
 
 }  // namespace
 
 const FftCodelets fftCodeletsAvx2 = {
-    kernel<false>,        kernel<true>,        scLeafCopy<false>,    scLeafCopy<true>,
-    scLeafRest<false>,    scLeafRest<true>,    scLeafInPlace<false>, scLeafInPlace<true>,
-    columns<false>,       columns<true>,
+    kernel<false>,     kernel<true>,     scLeafCopy<false>,    scLeafCopy<true>,
+    scLeafRest<false>, scLeafRest<true>, scLeafInPlace<false>, scLeafInPlace<true>,
+    columns<false>,    columns<true>,
 };
