@@ -37,6 +37,7 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
     settings.tapsOutput = true;
     auto driver = qbhost::StreamDriver::create(module, settings, error);
     if (!driver) return false;
+    result->mu = driver->effect().getMu();
 
     const auto n = static_cast<size_t>(blockLength);
     const size_t total = scene.mic.size();

@@ -28,6 +28,7 @@ struct CancellerResult {
 struct ModuleResult : CancellerResult {
     std::vector<double> misalignmentDb;  // of the taps against the true response, per block
     std::vector<double> taps;            // after the last block
+    double mu = 0.0;                     // the step size the effect reports for the run
 };
 
 // Streams the scene through the module as a host does (Play Buffer of f64, one block of

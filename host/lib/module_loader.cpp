@@ -1,5 +1,7 @@
 #include "module_loader.h"
 
+#include "module_file_check.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -22,6 +24,11 @@ std::string platformPath(const std::string& path) {
 }
 
 std::unique_ptr<Module> Module::open(const std::string& path, std::string* error) {
+    const std::string problem = checkModuleFile(path);
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return nullptr;
+    }
     std::unique_ptr<Module> module(new Module());
     module->path_ = path;
 #if defined(_WIN32)
