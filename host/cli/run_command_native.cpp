@@ -337,7 +337,10 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         settings.mu = options.mu.value_or(kDefaultRunMu);
     }
     const bool wantTaps = !options.tapsPath.empty() || !truth.empty();
-    if (!options.tapsPath.empty()) settings.tapsOutput = true;
+    // Taps turned on for --truth alone are not the user's setting: the saved state keeps the
+    // one the run would have had without them.
+    const bool tapsSetting = !options.tapsPath.empty() || (run.state && run.state->tapsOutput != 0);
+    if (wantTaps) settings.tapsOutput = true;
     settings.delay = static_cast<int32_t>(options.delay);
 
     // The outputs, each in a temporary file of its folder until the run is complete.
@@ -363,9 +366,6 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     if (wantTaps && !driver->hasTapsPin()) {
         return fail("the module offered no impulse-response pin for --taps or --truth");
     }
-    uint8_t tapsBefore = 0;
-    driver->effect().getParameter(1, &tapsBefore);
-    if (wantTaps) driver->effect().setTapsOutput(true);
     const double mu = driver->effect().getMu();
 
     const auto n = static_cast<size_t>(options.blockLength);
@@ -460,8 +460,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         }
     }
     if (stateTemp) {
-        // Taps turned on for --truth alone are not the user's setting.
-        if (wantTaps && options.tapsPath.empty()) driver->effect().setTapsOutput(tapsBefore != 0);
+        if (wantTaps && !tapsSetting) driver->effect().setTapsOutput(false);
         const std::vector<uint8_t> saved = driver->saveState();
         if (!stateTemp->writeAll(saved.data(), saved.size(), &error)) return fail(error);
     }
