@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
                  "quenbar-host"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quenbar-host ") + QUENBAR_VERSION);
+    app.set_help_all_flag("--help-all", "Print this help message with every subcommand's options");
     std::string modulePath = defaultModulePath();
     addModuleOption(app, modulePath);
 
