@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,8 @@ std::string checkElf(std::FILE* file, uint64_t size, const std::string& path) {
     }
     for (uint64_t i = 0; i < programCount; ++i) {
         uint8_t entry[56] = {};
-        if (!readAt(file, programOffset + i * programEntry, entry, programEntry)) {
+        if (!readAt(file, programOffset + i * programEntry, entry,
+                    static_cast<size_t>(programEntry))) {
             return path + ": cannot read program header " + std::to_string(i);
         }
         const uint64_t offset = littleEndian(entry + (wide ? 8 : 4), wide ? 8 : 4);
