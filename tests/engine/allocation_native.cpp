@@ -100,6 +100,19 @@ TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
     }
 }
 
+TEST_F(CountedDspMemory, DestroyingAnEffectDuringARunReleasesTheRun) {
+    const Counts before = counts();
+    {
+        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 4096);
+        engine.start();
+        std::vector<double> x(4096, 1.0), error(4096), taps(4096);
+        engine.process(x.data(), x.data(), error.data(), taps.data());
+        EXPECT_GT(counts().dspAllocations, before.dspAllocations);
+    }  // no Stop: the host destroys the effect while the run lasts
+    const Counts after = counts();
+    EXPECT_EQ(after.dspAllocations - before.dspAllocations, after.dspReleases - before.dspReleases);
+}
+
 TEST_F(CountedDspMemory, ASecondStartReleasesWhatTheFirstHeld) {
     EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 64);
     const Counts before = counts();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "boundary/exchange_records.h"
-#include "engine/decimal_text.h"
-#include "engine/power_of_two.h"
-#include "engine/sample_conversion.h"
+#include "dsp/power_of_two.h"
+#include "effect/sample_conversion.h"
+#include "panel/decimal_text.h"
 
 namespace {
 
@@ -98,20 +98,22 @@ TEST(ErrorToInt32, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
 }
 
 TEST(WriteSamples, IntegerPinsKeepTheLowBitsOfTheSaturatedValue) {
-    const std::vector<Complex64> errors = {{40000.4, 0}, {200.9, 0}, {-1e12, 0}, {std::nan(""), 0}};
+    const std::vector<double> errors = {40000.4, 200.9, -1e12, std::nan(""), 3.3e10};
     std::vector<int16_t> i16(errors.size());
-    writeSamples(SampleType::Int16, errors.data(), 4, i16.data());
-    EXPECT_EQ(i16, (std::vector<int16_t>{-25536, 200, 0, 0}));  // INT32_MIN keeps 0x0000
+    writeSamples(SampleType::Int16, errors.data(), 5, i16.data());
+    // INT32_MIN keeps 0x0000, INT32_MAX 0xFFFF.
+    EXPECT_EQ(i16, (std::vector<int16_t>{-25536, 200, 0, 0, -1}));
     std::vector<int8_t> i8(errors.size());
-    writeSamples(SampleType::Int8, errors.data(), 4, i8.data());
-    EXPECT_EQ(i8, (std::vector<int8_t>{64, -56, 0, 0}));
+    writeSamples(SampleType::Int8, errors.data(), 5, i8.data());
+    EXPECT_EQ(i8, (std::vector<int8_t>{64, -56, 0, 0, -1}));
     std::vector<int32_t> i32(errors.size());
-    writeSamples(SampleType::Int32, errors.data(), 4, i32.data());
-    EXPECT_EQ(i32, (std::vector<int32_t>{40000, 200, std::numeric_limits<int32_t>::min(), 0}));
+    writeSamples(SampleType::Int32, errors.data(), 5, i32.data());
+    EXPECT_EQ(i32, (std::vector<int32_t>{40000, 200, std::numeric_limits<int32_t>::min(), 0,
+                                         std::numeric_limits<int32_t>::max()}));
 }
 
 TEST(WriteSamples, FloatPinsRoundToNearestAndUnalignedBlocksWork) {
-    const std::vector<Complex64> errors = {{2.9, 5}, {-2.9, 5}, {1e300, 0}};
+    const std::vector<double> errors = {2.9, -2.9, 1e300};
     unsigned char block[1 + 3 * sizeof(float)];
     writeSamples(SampleType::Float32, errors.data(), 3, block + 1);
     float stored[3];
@@ -123,11 +125,10 @@ TEST(WriteSamples, FloatPinsRoundToNearestAndUnalignedBlocksWork) {
     const double values[2] = {-1.5, 7.25};
     unsigned char doubles[1 + sizeof values];
     std::memcpy(doubles + 1, values, sizeof values);
-    Complex64 in[2];
+    double in[2];
     readSamples(SampleType::Double64, doubles + 1, 2, in);
-    EXPECT_EQ(in[0].re, -1.5);
-    EXPECT_EQ(in[1].re, 7.25);
-    EXPECT_EQ(in[1].im, 0.0);
+    EXPECT_EQ(in[0], -1.5);
+    EXPECT_EQ(in[1], 7.25);
 }
 
 TEST(SampleTypeOf, ExactlyOneOfTheSixBitsNamesTheType) {

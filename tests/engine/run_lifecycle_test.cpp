@@ -91,12 +91,42 @@ TEST(RunLifecycle, StartTakesStepSizeAndDelayFromThePanelFields) {
     engine.setFieldText(IDC_MU, "  +0.5e0xyz");
     engine.setFieldText(IDC_DELAY, " 1junk");
     engine.setTapsOutput(true);
+    EXPECT_EQ(engine.effect().getMu(), 0.125);  // the committed step size until the start
     engine.start();
     EXPECT_EQ(engine.effect().getMu(), 0.5);
     EXPECT_EQ(engine.run({0}, {1}).taps[0], 0.0);  // one block of delay
     // The first block of the worked example: the step size 0.5 makes the tap 0.5 / 0.92.
     EXPECT_NEAR(engine.run({1}, {1}).taps[0], 0.5 / (0.92 + 1e-11), 1e-15);
     engine.stop();
+}
+
+TEST(RunLifecycle, WithoutAPanelWindowTheRunTakesWhatTheHostSet) {
+    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+    ASSERT_TRUE(DestroyWindow(engine.effect().getPanelWindow()));
+    engine.effect().setMu(0.5);
+    engine.effect().setDelay(1);
+    engine.setTapsOutput(true);
+    engine.start();
+    EXPECT_EQ(engine.effect().getMu(), 0.5);
+    EXPECT_EQ(engine.run({0}, {1}).taps[0], 0.0);  // one block of delay
+    EXPECT_NEAR(engine.run({1}, {1}).taps[0], 0.5 / (0.92 + 1e-11), 1e-15);
+    engine.stop();
+}
+
+TEST(RunLifecycle, TheHostsStepSizeReachesTheRunAtFullPrecision) {
+    // The field shows fifteen decimals; the run takes the value the host gave.
+    for (const double mu : {4e-16, 0.12345678901234567, 0.999999999}) {
+        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+        engine.effect().setMu(mu);
+        engine.start();
+        EXPECT_EQ(engine.effect().getMu(), mu);
+        engine.stop();
+        // Once the field holds other text, the run reads that text.
+        engine.setFieldText(IDC_MU, "0.75");
+        engine.start();
+        EXPECT_EQ(engine.effect().getMu(), 0.75);
+        engine.stop();
+    }
 }
 
 TEST(RunLifecycle, FieldsWithoutANumberGiveZero) {

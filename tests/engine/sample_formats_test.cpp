@@ -141,7 +141,9 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
          2147483647.0},
         {"int32 below the range", FMT_VECTOR | FMT_INT32, 0.5, 2147483647.0, -2147483648.0,
          -2147483648.0},
-        {"int16 above the int32 range", FMT_VECTOR | FMT_INT16, 1e6, -32768, 32767, -1},
+        // A tap of 1e6 (a step size far outside 0..1) makes an error 1e6 times the largest
+        // desired sample: a runaway, so the block passes its desired sample through.
+        {"int16 runaway", FMT_VECTOR | FMT_INT16, 1e6, -32768, 32767, 32767},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,16 @@
-// The window framework's own workings on the headless windows: run-time classes, message maps
-// and default processing, dialogs, binding, the module's start.
+// The window framework's own workings on the headless windows: message maps and default
+// processing, dialogs, binding, the module's start.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "effect/quenbar_app.h"
-#include "panel/prop_dialog.h"
+#include "ui/button.h"
+#include "ui/combo_box.h"
+#include "ui/dialog.h"
 #include "ui/dialog_template.h"
+#include "ui/edit.h"
 #include "ui/message_pump.h"
 #include "ui/module_state.h"
 #include "ui/win_app.h"
@@ -34,7 +37,6 @@ const qbui::DialogTemplate kTest = {
     qbui::RegisterDialogTemplate(qbui::HeadlessModuleInstance(), &kTest);
 
 class RecordingDialog : public CDialog {
-    QB_DECLARE_DYNAMIC(RecordingDialog)
     QB_DECLARE_MESSAGE_MAP()
   public:
     std::vector<std::string> events;
@@ -63,7 +65,6 @@ class RecordingDialog : public CDialog {
     }
 };
 
-QB_IMPLEMENT_DYNAMIC(RecordingDialog, CDialog)
 QB_BEGIN_MESSAGE_MAP(RecordingDialog, CDialog)
 QB_ON_BN_CLICKED(kButton, OnButton)
 QB_ON_WM_CLOSE()
@@ -79,26 +80,13 @@ class FrameworkTest : public ::testing::Test {
     RecordingDialog dialog;
 };
 
-TEST(FrameworkRuntimeClass, NamesAndBases) {
-    CEditExt edit;
-    EXPECT_STREQ(edit.GetRuntimeClass()->m_lpszClassName, "CEditExt");
-    EXPECT_EQ(edit.GetRuntimeClass()->m_pBaseClass, QB_RUNTIME_CLASS(CEdit));
-    EXPECT_TRUE(edit.IsKindOf(QB_RUNTIME_CLASS(CWnd)));
-    EXPECT_FALSE(edit.IsKindOf(QB_RUNTIME_CLASS(CDialog)));
-    PropDialog panel;
-    EXPECT_STREQ(panel.GetRuntimeClass()->m_lpszClassName, "PropDialog");
-    EXPECT_EQ(panel.GetRuntimeClass()->m_pBaseClass, QB_RUNTIME_CLASS(CDialog));
-    EXPECT_TRUE(panel.IsKindOf(QB_RUNTIME_CLASS(CCmdTarget)));
-}
-
 TEST(FrameworkModule, ApplicationStartedAtLoad) {
     EXPECT_TRUE(qbui::ModuleStarted());
     CWinApp* app = CWinApp::ModuleApp();
     ASSERT_NE(app, nullptr);
-    EXPECT_TRUE(app->IsKindOf(QB_RUNTIME_CLASS(CQuenbarApp)));
+    EXPECT_NE(dynamic_cast<CQuenbarApp*>(app), nullptr);
     EXPECT_EQ(app->m_pszAppName, nullptr);
     EXPECT_NE(qbui::ModuleInstance(), nullptr);
-    EXPECT_EQ(app->m_hInstance, qbui::ModuleInstance());
 }
 
 TEST(FrameworkModule, StateScopesNestAndRestore) {
@@ -152,7 +140,7 @@ TEST_F(FrameworkTest, HostLoopTurnsEnterAndEscapeIntoCommandsForPlainControls) {
 TEST_F(FrameworkTest, DefaultProcessingIsTheControlsOwn) {
     HWND edit = GetDlgItem(dialog.m_hWnd, kEdit);
     dialog.edit.LimitText(3);
-    EXPECT_EQ(dialog.edit.GetLimitText(), 3);
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 3);
     // Typing honours the limit and ES_NUMBER; setting the text does not.
     for (char ch : std::string("12a34")) SendMessage(edit, WM_CHAR, static_cast<WPARAM>(ch), 0);
     char buffer[16] = {};
@@ -161,16 +149,16 @@ TEST_F(FrameworkTest, DefaultProcessingIsTheControlsOwn) {
     dialog.edit.SetWindowText("123456");
     EXPECT_EQ(dialog.edit.GetWindowTextLength(), 6);
     dialog.edit.LimitText(0);
-    EXPECT_EQ(dialog.edit.GetLimitText(), 0x7FFFFFFE);
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
 }
 
 TEST_F(FrameworkTest, ComboBoxAnswersAsTheWin32One) {
     CComboBox combo;
-    ASSERT_TRUE(combo.SubclassDlgItem(kCombo, &dialog));
+    ASSERT_TRUE(combo.SubclassWindow(GetDlgItem(dialog.m_hWnd, kCombo)));
     EXPECT_EQ(combo.InsertString(0, "b"), 0);
     EXPECT_EQ(combo.InsertString(0, "a"), 0);
     EXPECT_EQ(combo.InsertString(5, "x"), CB_ERR);
-    EXPECT_EQ(combo.AddString("c"), 2);
+    EXPECT_EQ(combo.InsertString(-1, "c"), 2);
     EXPECT_EQ(combo.GetCount(), 3);
     EXPECT_EQ(combo.GetCurSel(), CB_ERR);
     EXPECT_EQ(combo.SetCurSel(1), 1);

@@ -85,7 +85,7 @@ TEST_F(PanelCreationTest, FieldSettingsAreThoseOfTheirValues) {
     EXPECT_EQ(d.m_edLength.m_dMaxValue, 999999.0);
     EXPECT_EQ(d.m_edLength.m_dMinValue, 2.0);
     EXPECT_EQ(d.m_bCloseRequested, 0);
-    EXPECT_EQ(d.m_pPlugIn, PlugIn::from(effect().raw()));
+    EXPECT_EQ(d.m_subject.effect, effect().raw());
 }
 
 TEST_F(PanelCreationTest, CheckBoxesShowTapsOutputAndPowerNormalisation) {
@@ -222,12 +222,11 @@ TEST(PanelLifetime, EffectOutlivesItsPanelWindow) {
     dialog.ShowOrder(16);
     EXPECT_EQ(hosted.host.log.size(), requests);
     EXPECT_EQ(dialog.m_stOrder.GetSafeHwnd(), nullptr);
-    // The step size, which the panel only shows, still reaches the effect; the delay is kept
-    // in the panel's field alone, so without it the delay reads as none.
+    // The settings, which the panel only shows, live on without it.
     hosted->setMu(0.25);
     hosted->setDelay(3);
     EXPECT_EQ(hosted->getMu(), 0.25);
-    EXPECT_EQ(hosted->getDelay(), 0);
+    EXPECT_EQ(hosted->getDelay(), 3);
     EXPECT_EQ(hosted->getPanelWindow(), nullptr);
 }
 

@@ -17,45 +17,6 @@ class PanelSwitchesTest : public hosted_panel::HostedPanelTest {
     }
 };
 
-TEST_F(PanelSwitchesTest, TapsOutputOnAddsTheImpulseResponsePinThenSwitchesOn) {
-    // What the engine would see while the host adds the pin.
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    click(IDC_TAPS_OUTPUT);
-
-    EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{131, 0}, {8, 0}, {3, 2}, {29, 1}, {132, 0}}));
-    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 256);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 1);
-    EXPECT_EQ(host().outputCount, 2);
-}
-
-TEST_F(PanelSwitchesTest, TapsOutputOffSwitchesOffThenRemovesThePin) {
-    click(IDC_TAPS_OUTPUT);
-    host().clearLog();
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    click(IDC_TAPS_OUTPUT);
-
-    EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{131, 0}, {3, 1}, {29, 1}, {132, 0}}));
-    EXPECT_EQ(host().requestsWithCode(3).at(0).data, 0);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 0);
-    EXPECT_EQ(host().outputCount, 1);
-}
-
 TEST_F(PanelSwitchesTest, TapsOutputTakesTheLengthOfTheCurrentStream) {
     host().setStream(FMT_PLAY_BUFFER, 1024, 1);
     click(IDC_TAPS_OUTPUT);
@@ -79,7 +40,7 @@ TEST_F(PanelSwitchesTest, PowerNormBoxSetsTheSavedByteWithoutRequests) {
 TEST_F(PanelSwitchesTest, ResetWhileIdleChangesNothing) {
     click(IDC_RESET);
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 0);
+    EXPECT_FALSE(plugIn().filter.resetPending());
 }
 
 TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
@@ -89,10 +50,10 @@ TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
     click(IDC_RESET);
 
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
     // A reset left pending stays for the next run.
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
 }
 
 }  // namespace

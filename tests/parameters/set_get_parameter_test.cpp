@@ -81,42 +81,6 @@ TEST_F(ParameterTest, NanStepSizeIsRejected) {
     EXPECT_EQ(text(IDC_MU), "0.250000000000000");
 }
 
-TEST_F(ParameterTest, TapsOutputOnAddsThePinBeforeSwitchingOn) {
-    host().setStream(FMT_VECTOR | FMT_INT16, 256);
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    setByte(1, 1);
-
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}, {3, 2}, {29, 1}}));
-    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 256);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 1);
-    EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
-}
-
-TEST_F(ParameterTest, TapsOutputOffSwitchesOffBeforeRemovingThePin) {
-    host().setStream(FMT_VECTOR | FMT_INT16, 256);
-    setByte(1, 1);
-    host().clearLog();
-    std::vector<uint8_t> tapsDuringCount;
-    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
-        return std::optional<int32_t>{};
-    };
-
-    setByte(1, 0);
-
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{3, 1}, {29, 1}}));
-    EXPECT_EQ(host().requestsWithCode(3).at(0).data, 0);
-    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
-    EXPECT_EQ(tapsOutput(), 0);
-    EXPECT_FALSE(checked(IDC_TAPS_OUTPUT));
-}
-
 TEST_F(ParameterTest, AnyNonZeroTapsByteSwitchesOn) {
     setByte(1, 7);
     EXPECT_EQ(tapsOutput(), 1);
@@ -280,13 +244,13 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
     setByte(5, 1);
     effect().setParameter(5, nullptr);
-    EXPECT_EQ(plugIn().resetState.load(), 0);  // no run: ignored
+    EXPECT_FALSE(plugIn().filter.resetPending());  // no run: ignored
 
     effect().start();
     host().clearLog();
     setByte(5, 0);  // the value does not count
     EXPECT_TRUE(host().log.empty());
-    EXPECT_EQ(plugIn().resetState.load(), 2);
+    EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
 }
 

@@ -13,5 +13,7 @@
 #define IDC_HIDDEN_LABEL 6008
 #define IDC_HIDDEN_COMBO 8000
 #define IDC_ORDER 8001
+// The same number as the dialog template, kept on purpose: hosts and saved panel layouts know
+// the delay field by this id, and a template id and a control id never meet.
 #define IDC_DELAY 9000
 #define IDC_LABEL_NONE -1

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-DspMemoryTable dspMemoryTable = {std::malloc, std::calloc, std::realloc, std::free};
+DspMemoryTable dspMemoryTable = {std::malloc, std::free};
 
 namespace {
 

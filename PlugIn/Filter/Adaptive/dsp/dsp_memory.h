@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// The allocation functions the library obtains memory through: allocate, allocate zeroed,
-// reallocate, release. Initialised to the standard run-time functions.
+// The allocation functions the library obtains memory through: allocate and release.
+// Initialised to the standard run-time functions.
 struct DspMemoryTable {
     void* (*allocate)(size_t bytes);
-    void* (*allocateZeroed)(size_t count, size_t bytes);
-    void* (*reallocate)(void* block, size_t bytes);
     void (*release)(void* block);
 };
 extern DspMemoryTable dspMemoryTable;

@@ -8,9 +8,20 @@
 // same arithmetic; the wider ones only do it on more values at once.
 struct FftKernelSet {
     const char* name;
-    // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output.
-    void (*radix4Fwd)(Complex64* data, int32_t length, const double* records);
-    void (*radix4Inv)(Complex64* data, int32_t length, const double* records);
+    // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output. The
+    // first stage multiplies its inputs by factor (unless it is 1), or is skipped when
+    // firstStageDone (then factor is not used).
+    void (*radix4Fwd)(Complex64* data, int32_t length, const double* records, double factor,
+                      bool firstStageDone);
+    void (*radix4Inv)(Complex64* data, int32_t length, const double* records, double factor,
+                      bool firstStageDone);
+    // Out of place: dst = src in bit-reversed order of 2^order points with the first stage of
+    // the leaf kernels already done on groups of 2^firstBits (4, or 8 for odd leaf orders, with
+    // w8 = record M/8 of the leaf's records), inputs multiplied by factor (unless 1).
+    void (*firstStageCopyFwd)(const Complex64* src, Complex64* dst, int32_t order,
+                              int32_t firstBits, const double* w8, double factor);
+    void (*firstStageCopyInv)(const Complex64* src, Complex64* dst, int32_t order,
+                              int32_t firstBits, const double* w8, double factor);
     // Multiplies count f64 values by factor (count > 0).
     void (*scale)(double factor, double* data, int32_t count);
     // The radix-2 stage that joins two transformed halves of 1024 points.
@@ -26,6 +37,17 @@ struct FftKernelSet {
     // Bit-reversal permutation of 2^order points by the pair list.
     void (*bitRevInPlace)(Complex64* data, int32_t order, const int32_t* pairs);
     void (*bitRevCopy)(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
+    // The twiddle pass of a real transform of 2N points over bins k and N - k, k = 1 .. N/2, with
+    // twiddles[k] = -i e^(-2 pi i k / 2N) (fft_real.cpp gives the formulas); src may be dst.
+    void (*realFwdPass)(const Complex64* src, Complex64* dst, int32_t half,
+                        const Complex64* twiddles, double factor);
+    void (*realInvPass)(const Complex64* src, Complex64* dst, int32_t half,
+                        const Complex64* twiddles, double factor);
+    // The per-bin loops of bin_ops.h (count > 0, arguments checked).
+    void (*binMul)(const Complex64* src, Complex64* srcdst, int32_t count);
+    void (*binPower)(const Complex64* x, double* power, int32_t count);
+    void (*binAdapt)(const Complex64* x, const Complex64* e, double* power, Complex64* w,
+                     int32_t count, double mu);
 };
 
 // The permutation loops are the same for every set: they only move 16-byte values.

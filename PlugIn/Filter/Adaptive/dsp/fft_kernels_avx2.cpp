@@ -46,6 +46,21 @@ struct Avx2Ops {
     }
     static V broadcastPart(const double* p) { return _mm256_broadcast_sd(p); }
     static V scale(V a, double f) { return _mm256_mul_pd(a, _mm256_set1_pd(f)); }
+    static V prod(V a, V b) { return _mm256_mul_pd(a, b); }
+    static V quot(V a, V b) { return _mm256_div_pd(a, b); }
+    static V set(double v) { return _mm256_set1_pd(v); }
+    static V reverse(V a) { return _mm256_permute2f128_pd(a, a, 1); }
+    static V conj(V a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
+    static V magDup(V a) {
+        const V sq = _mm256_mul_pd(a, a);
+        return _mm256_hadd_pd(sq, sq);
+    }
+    static V loadRealDup(const double* p) {
+        return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), 0x50);
+    }
+    static void storeRealDup(double* p, V v) {
+        _mm_storeu_pd(p, _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, 0x08)));
+    }
 };
 
 #include "fft_kernels_simd.inc"
@@ -140,6 +155,8 @@ const FftKernelSet fftKernelsAvx2 = {
     "avx2",
     radix4<Avx2Ops, false>,
     radix4<Avx2Ops, true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
     scale<Avx2Ops>,
     combine<Avx2Ops, false>,
     combine<Avx2Ops, true>,
@@ -147,4 +164,9 @@ const FftKernelSet fftKernelsAvx2 = {
     columnPass<Avx2Ops, true>,
     bitRevInPlace,
     bitRevCopy,
+    realPass<Avx2Ops, false>,
+    realPass<Avx2Ops, true>,
+    binMul<Avx2Ops>,
+    binPower<Avx2Ops>,
+    binAdapt<Avx2Ops>,
 };

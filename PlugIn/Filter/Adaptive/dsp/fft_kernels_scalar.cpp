@@ -62,17 +62,16 @@ inline void butterfly4(Cx a0, Cx a1, Cx a2, Cx a3, Complex64* y0, Complex64* y1,
     store(*y3, sub(b1, c1));
 }
 
+// The first stage on groups of four and, when firstBits is 3 (odd orders), the radix-2 stage on
+// groups of eight with the factors w8^k of record M/8.
 template <bool Inverse>
-void radix4(Complex64* x, int32_t length, const double* records) {
-    for (int32_t g = 0; g < length; g += 4) {
+void firstStage(Complex64* x, int32_t count, int32_t firstBits, const double* w8) {
+    for (int32_t g = 0; g < count; g += 4) {
         butterfly4<Inverse>(load(x[g]), load(x[g + 1]), load(x[g + 2]), load(x[g + 3]), &x[g],
                             &x[g + 1], &x[g + 2], &x[g + 3]);
     }
-    int32_t q = 4;
-    if ((length & 0x5555) == 0) {
-        // Odd order: one radix-2 stage on groups of eight, factors w8^k from record M/8.
-        const double* w8 = records + 6 * static_cast<ptrdiff_t>(length / 8);
-        for (int32_t g = 0; g < length; g += 8) {
+    if (firstBits == 3) {
+        for (int32_t g = 0; g < count; g += 8) {
             for (int32_t k = 0; k < 4; ++k) {
                 const Cx e = load(x[g + k]);
                 Cx o = load(x[g + k + 4]);
@@ -83,9 +82,21 @@ void radix4(Complex64* x, int32_t length, const double* records) {
                 store(x[g + k + 4], sub(e, o));
             }
         }
-        q = 8;
     }
-    for (; q < length; q *= 4) {
+}
+
+template <bool Inverse>
+void radix4(Complex64* x, int32_t length, const double* records, double factor,
+            bool firstStageDone) {
+    const bool odd = (length & 0x5555) == 0;
+    if (!firstStageDone) {
+        if (factor != 1.0) {
+            for (int32_t i = 0; i < length; ++i) x[i] = {x[i].re * factor, x[i].im * factor};
+        }
+        firstStage<Inverse>(x, length, odd ? 3 : 2,
+                            records + 6 * static_cast<ptrdiff_t>(length / 8));
+    }
+    for (int32_t q = odd ? 8 : 4; q < length; q *= 4) {
         const int32_t stride = length / (4 * q);
         for (int32_t g = 0; g < length; g += 4 * q) {
             Complex64* block = x + g;
@@ -100,6 +111,19 @@ void radix4(Complex64* x, int32_t length, const double* records) {
             }
         }
     }
+}
+
+// dst[i] = src[rev(i)] * factor, then the first stage in place.
+template <bool Inverse>
+void firstStageCopy(const Complex64* src, Complex64* dst, int32_t order, int32_t firstBits,
+                    const double* w8, double factor) {
+    const int32_t n = int32_t{1} << order;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t r = 0;
+        for (int32_t b = 0; b < order; ++b) r = (r << 1) | ((i >> b) & 1);
+        dst[i] = factor != 1.0 ? Complex64{src[r].re * factor, src[r].im * factor} : src[r];
+    }
+    firstStage<Inverse>(dst, n, firstBits, w8);
 }
 
 void scale(double factor, double* data, int32_t count) {
@@ -139,7 +163,8 @@ void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* le
                 store(work[j * rows + i], twiddle<Inverse>(load(row[j]), record + 2 * j));
             }
         }
-        for (int32_t j = 0; j < 4; ++j) radix4<Inverse>(work + j * rows, rows, columnTwiddles);
+        for (int32_t j = 0; j < 4; ++j)
+            radix4<Inverse>(work + j * rows, rows, columnTwiddles, 1.0, false);
         for (int32_t m = 0; m < rows; ++m) {
             Complex64* row = data + static_cast<ptrdiff_t>(m) * columns + k;
             for (int32_t j = 0; j < 4; ++j) row[j] = work[j * rows + m];
@@ -147,10 +172,76 @@ void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* le
     }
 }
 
+inline Cx conj(Cx a) {
+    return {a.re, -a.im};
+}
+inline Cx scaleBy(Cx a, double f) {
+    return {a.re * f, a.im * f};
+}
+
+// See realStep in fft_kernels_simd.inc for the formulas.
+template <bool Inverse>
+void realPass(const Complex64* src, Complex64* dst, int32_t half, const Complex64* twiddles,
+              double factor) {
+    for (int32_t k = 1; k <= half / 2; ++k) {
+        const Cx a = load(src[k]);
+        const Cx b = conj(load(src[half - k]));
+        const Cx sum = scaleBy(add(a, b), factor);
+        const Cx difference = scaleBy(sub(a, b), factor);
+        const Cx t = load(twiddles[k]);
+        const Cx turned = Inverse ? mulConj(difference, t) : mul(difference, t);
+        store(dst[k], add(sum, turned));
+        store(dst[half - k], conj(sub(sum, turned)));
+    }
+}
+
+void binMul(const Complex64* src, Complex64* srcdst, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cx d = load(srcdst[i]);
+        const Cx s = load(src[i]);
+        store(srcdst[i], {d.re * s.re - d.im * s.im, d.im * s.re + d.re * s.im});
+    }
+}
+
+inline double updatedPower(const Complex64& x, double power) {
+    return 0.92 * (x.re * x.re + x.im * x.im) + 0.08 * power;
+}
+
+void binPower(const Complex64* x, double* power, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) power[i] = updatedPower(x[i], power[i]);
+}
+
+void binAdapt(const Complex64* x, const Complex64* e, double* power, Complex64* w, int32_t count,
+              double mu) {
+    for (int32_t i = 0; i < count; ++i) {
+        const double p = updatedPower(x[i], power[i]);
+        power[i] = p;
+        const double step = mu / (p + 1e-11);
+        const double gre = e[i].re * x[i].re + e[i].im * x[i].im;
+        const double gim = e[i].im * x[i].re - e[i].re * x[i].im;
+        w[i].re = w[i].re + gre * step;
+        w[i].im = w[i].im + gim * step;
+    }
+}
+
 }  // namespace
 
 const FftKernelSet fftKernelsScalar = {
-    "scalar",           radix4<false>,      radix4<true>,      scale,
-    combine<false>,     combine<true>,      columnPass<false>, columnPass<true>,
-    fftBitRevSwapPairs, fftBitRevCopyPairs,
+    "scalar",
+    radix4<false>,
+    radix4<true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
+    scale,
+    combine<false>,
+    combine<true>,
+    columnPass<false>,
+    columnPass<true>,
+    fftBitRevSwapPairs,
+    fftBitRevCopyPairs,
+    realPass<false>,
+    realPass<true>,
+    binMul,
+    binPower,
+    binAdapt,
 };

@@ -44,6 +44,17 @@ struct Sse2Ops {
     static V twiddles(const double* r, ptrdiff_t) { return _mm_loadu_pd(r); }
     static V broadcastPart(const double* p) { return _mm_load1_pd(p); }
     static V scale(V a, double f) { return _mm_mul_pd(a, _mm_set1_pd(f)); }
+    static V prod(V a, V b) { return _mm_mul_pd(a, b); }
+    static V quot(V a, V b) { return _mm_div_pd(a, b); }
+    static V set(double v) { return _mm_set1_pd(v); }
+    static V reverse(V a) { return a; }
+    static V conj(V a) { return _mm_xor_pd(a, _mm_set_pd(-0.0, 0.0)); }
+    static V magDup(V a) {
+        const V sq = _mm_mul_pd(a, a);
+        return _mm_add_pd(sq, swap(sq));
+    }
+    static V loadRealDup(const double* p) { return _mm_load1_pd(p); }
+    static void storeRealDup(double* p, V v) { _mm_store_sd(p, v); }
 };
 
 #include "fft_kernels_simd.inc"
@@ -54,6 +65,8 @@ const FftKernelSet fftKernelsSse2 = {
     "sse2",
     radix4<Sse2Ops, false>,
     radix4<Sse2Ops, true>,
+    firstStageCopy<false>,
+    firstStageCopy<true>,
     scale<Sse2Ops>,
     combine<Sse2Ops, false>,
     combine<Sse2Ops, true>,
@@ -61,4 +74,9 @@ const FftKernelSet fftKernelsSse2 = {
     columnPass<Sse2Ops, true>,
     fftBitRevSwapPairs,
     fftBitRevCopyPairs,
+    realPass<Sse2Ops, false>,
+    realPass<Sse2Ops, true>,
+    binMul<Sse2Ops>,
+    binPower<Sse2Ops>,
+    binAdapt<Sse2Ops>,
 };

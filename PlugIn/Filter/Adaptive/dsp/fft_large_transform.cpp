@@ -12,20 +12,22 @@ struct LargeContext {
     const FftKernelSet* kernels;
     Complex64* work;
     FftDirection dir;
-    bool scaled;
+    // The factor the leaves' first stage applies (1: none), or the first stage already done by
+    // the out-of-place copy, which applied the factor.
+    double factor;
+    bool firstStageDone;
 };
 
-void scaleLeaf(const LargeContext& ctx, Complex64* data, int32_t points) {
-    if (ctx.scaled) fftScale(ctx.spec->scale, &data->re, 2 * points);
+void radix4Leaf(const LargeContext& ctx, Complex64* data, int32_t points) {
+    const auto radix4 =
+        ctx.dir == FftDirection::Forward ? ctx.kernels->radix4Fwd : ctx.kernels->radix4Inv;
+    radix4(data, points, ctx.spec->kernelTwiddles, ctx.factor, ctx.firstStageDone);
 }
 
-void radix4Leaf(const LargeContext& ctx, Complex64* data, int32_t points) {
-    if (ctx.dir == FftDirection::Forward) {
-        ctx.kernels->radix4Fwd(data, points, ctx.spec->kernelTwiddles);
-    } else {
-        ctx.kernels->radix4Inv(data, points, ctx.spec->kernelTwiddles);
-    }
-    scaleLeaf(ctx, data, points);
+// The order of the kernel transforms at the bottom of the recursion.
+int32_t leafOrder(int32_t order) {
+    while (order > FFT_FIRST_LARGE_ORDER) order -= fftSplitBits(order);
+    return order == FFT_FIRST_LARGE_ORDER ? FFT_MAX_KERNEL_ORDER : order;
 }
 
 // The radix-2 decimation-in-time stage that joins two transformed halves of 1024 points.
@@ -72,9 +74,21 @@ void fftSplitLevel(const LargeContext& ctx, Complex64* data, int32_t order, int3
 
 void fftLargeTransform(const FftSpec* spec, const Complex64* src, Complex64* dst, int32_t order,
                        Complex64* work, FftDirection dir) {
-    const LargeContext ctx{spec, &fftActiveKernels(), work, dir,
-                           (dir == FftDirection::Forward ? spec->scaleFwd : spec->scaleInv) == 1};
-    fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+    const FftKernelSet* kernels = &fftActiveKernels();
+    const bool scaled = (dir == FftDirection::Forward ? spec->scaleFwd : spec->scaleInv) == 1;
+    const double factor = scaled ? spec->scale : 1.0;
+    LargeContext ctx{spec, kernels, work, dir, factor, false};
+    if (src == dst) {
+        fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+    } else {
+        // The bit-reversal copy does the leaves' first stage and the scaling on the way.
+        const int32_t leaf = leafOrder(order);
+        const double* w8 = spec->kernelTwiddles + 6 * (static_cast<ptrdiff_t>(1) << leaf) / 8;
+        (dir == FftDirection::Forward ? kernels->firstStageCopyFwd : kernels->firstStageCopyInv)(
+            src, dst, order, leaf % 2 == 1 ? 3 : 2, w8, factor);
+        ctx.factor = 1.0;
+        ctx.firstStageDone = true;
+    }
     if (fftSplitBits(order) == 0) {
         order11Scheme(ctx, dst);
     } else {

@@ -43,10 +43,21 @@ int32_t transform(const Complex64* src, Complex64* dst, const FftSpec* spec, uin
     if (order > FFT_MAX_KERNEL_ORDER) {
         fftLargeTransform(spec, src, dst, order, static_cast<Complex64*>(area), dir);
     } else {
+        // The scaling rides on the first stage; out of place, the first stage also does the
+        // bit-reversal copy.
         const int32_t n = int32_t{1} << order;
-        fftBitRevPermute(src, dst, order, spec->bitRevPairs);
-        fftRadix4Kernel(dst, n, spec->kernelTwiddles, dir);
-        if (scaled) fftScale(spec->scale, &dst->re, 2 * n);
+        const double factor = scaled ? spec->scale : 1.0;
+        const FftKernelSet& kernels = fftActiveKernels();
+        const auto radix4 = forward ? kernels.radix4Fwd : kernels.radix4Inv;
+        if (src == dst) {
+            fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+            radix4(dst, n, spec->kernelTwiddles, factor, false);
+        } else {
+            (forward ? kernels.firstStageCopyFwd : kernels.firstStageCopyInv)(
+                src, dst, order, order % 2 == 1 ? 3 : 2,
+                spec->kernelTwiddles + 6 * static_cast<ptrdiff_t>(n / 8), factor);
+            radix4(dst, n, spec->kernelTwiddles, 1.0, true);
+        }
     }
 
     if (ownsArea) dspFree(area);

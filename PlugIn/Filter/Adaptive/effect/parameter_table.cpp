@@ -66,7 +66,8 @@ void QB_STDCALL registerParameters(LEEffect* self) {
     copyName(tapsLabels.secondLabel, "Disable");
     registerParameter(self, 1, describe("Taps Output", 1, PARAM_TYPE_BYTE, 1, 1, &tapsLabels));
 
-    // The host cannot set the filter length: it follows the stream format.
+    // The host cannot set the filter length: it follows the stream format. The name is
+    // registered as it stands, misspelt: hosts and their saved documents know it by it.
     registerParameter(
         self, 1, describe("Length Filetr", 0, PARAM_TYPE_TEXT, PARAM_TEXT_VALUE_BYTES, 3, nullptr));
 

@@ -1,16 +1,15 @@
-// Setting and reading the parameters by index. Several of them live in the panel's controls or
-// in the host's stream format rather than in the effect's fields.
+// Setting and reading the parameters by index: the effect's settings, shown by the panel, and
+// the host's own stream format.
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "../boundary/parameter_index.h"
-#include "../engine/power_of_two.h"
-#include "../engine/run_panel.h"
+#include "../dsp/power_of_two.h"
+#include "../panel/step_size.h"
 #include "plugin.h"
 #include "plugin_ops.h"
-#include "step_size.h"
 
 namespace {
 
@@ -42,23 +41,22 @@ void setMu(PlugIn& plugIn, double requested) {
     // A NaN is no step size at all; the setting stays as it was.
     if (std::isnan(requested)) return;
     const double mu = boundStepSize(requested).value;
-    plugIn.mu.store(mu, std::memory_order_relaxed);
-    showStepSize(plugIn.panel.m_edMu, mu);
+    plugIn.settings.stepSize.store(mu, std::memory_order_relaxed);
+    plugIn.panel.ShowStepSize(mu);
     announceChanged(plugIn, PARAM_MU);
 }
 
 void setTapsOutput(PlugIn& plugIn, uint8_t on) {
-    PropDialog& panel = plugIn.panel;
+    FilterSettings& settings = plugIn.settings;
+    plugIn.panel.ShowTapsOutput(on != 0);
     if (on != 0) {
-        panel.m_chkTapsOutput.SetCheck(BST_CHECKED);
         const StreamFormat stream = currentStreamFormat(plugIn);
         PinFormat taps = impulseResponsePinFormat(stream.length);
         // The pin exists before the engine starts writing to it.
         plugIn.ops->setOutputCount(&plugIn, 2, &taps);
-        plugIn.tapsOutput.store(1, std::memory_order_relaxed);
+        settings.tapsOutput.store(1, std::memory_order_relaxed);
     } else {
-        panel.m_chkTapsOutput.SetCheck(BST_UNCHECKED);
-        plugIn.tapsOutput.store(0, std::memory_order_relaxed);
+        settings.tapsOutput.store(0, std::memory_order_relaxed);
         plugIn.ops->setOutputCount(&plugIn, 1, nullptr);
     }
     announceChanged(plugIn, PARAM_TAPS_OUTPUT);
@@ -66,12 +64,6 @@ void setTapsOutput(PlugIn& plugIn, uint8_t on) {
 
 // The new format's flags and lengths, read field by field: the caller's record is used no
 // further than secondLength.
-struct RequestedPinType {
-    int32_t flags;
-    int32_t length;
-    int32_t secondLength;
-};
-
 RequestedPinType readPinType(const void* value) {
     const auto* bytes = static_cast<const unsigned char*>(value);
     return {readValue<int32_t>(bytes + offsetof(StreamFormat, flags)),
@@ -79,28 +71,9 @@ RequestedPinType readPinType(const void* value) {
             readValue<int32_t>(bytes + offsetof(StreamFormat, secondLength))};
 }
 
-void setPinType(PlugIn& plugIn, const RequestedPinType& requested) {
-    const StreamFormat current = currentStreamFormat(plugIn);
-    if (requested.flags == current.flags && requested.secondLength == current.secondLength) return;
-    PropDialog& panel = plugIn.panel;
-    PropDialog::SelectItemByFlags(panel.m_cbPinKind, requested.flags, FMT_PIN_KIND_MASK);
-    if ((requested.flags & FMT_PLAY_BUFFER) == 0) {
-        PropDialog::SelectItemByFlags(panel.m_cbSampleType, requested.flags,
-                                      FMT_PANEL_SAMPLE_TYPE_MASK);
-        if ((requested.flags & FMT_KEEP_LENGTH) == 0) {
-            char text[32] = {};
-            std::snprintf(text, sizeof text, "%d", static_cast<int>(requested.length));
-            panel.m_edLength.SetValueText(text);
-        }
-    }
-    panel.ApplyPinSettings();
-}
-
 void setDelay(PlugIn& plugIn, int32_t delay) {
-    // Not bounded here: a run takes the field's text at its start.
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(delay));
-    plugIn.panel.m_edDelay.SetValueText(text);
+    // Not bounded here: a run takes the field's value at its start.
+    plugIn.panel.ShowDelay(delay);
     announceChanged(plugIn, PARAM_DELAY);
 }
 
@@ -133,7 +106,7 @@ void QB_STDCALL setParameter(LEEffect* self, int32_t index, const void* value, i
             setTapsOutput(plugIn, readValue<uint8_t>(value));
             break;
         case PARAM_PIN_TYPE:
-            setPinType(plugIn, readPinType(value));
+            plugIn.panel.ApplyPinType(readPinType(value));
             break;
         case PARAM_DELAY:
             setDelay(plugIn, readValue<int32_t>(value));
@@ -152,10 +125,10 @@ int32_t QB_STDCALL getParameter(LEEffect* self, int32_t index, void* result) {
     if (result == nullptr) return 0;
     switch (index) {
         case PARAM_MU:
-            writeValue(result, plugIn.mu.load(std::memory_order_relaxed));
+            writeValue(result, plugIn.settings.stepSize.load(std::memory_order_relaxed));
             break;
         case PARAM_TAPS_OUTPUT:
-            writeValue(result, plugIn.tapsOutput.load(std::memory_order_relaxed));
+            writeValue(result, plugIn.settings.tapsOutput.load(std::memory_order_relaxed));
             break;
         case PARAM_PIN_TYPE:
             // The host writes its current format straight into the caller's record.
@@ -165,7 +138,7 @@ int32_t QB_STDCALL getParameter(LEEffect* self, int32_t index, void* result) {
             writeLengthText(plugIn, result);
             break;
         case PARAM_DELAY:
-            writeValue(result, run_panel::readDelay(plugIn.panel));
+            writeValue(result, plugIn.settings.fieldDelay.load(std::memory_order_relaxed));
             break;
         default:  // Reset and unknown indices give nothing
             break;

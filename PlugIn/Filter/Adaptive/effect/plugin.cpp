@@ -5,6 +5,7 @@
 
 #include "effect_identity.h"
 #include "plugin_ops.h"
+#include "reset_request.h"
 
 void copyEffectName(char* name) {
     std::strncpy(name, EFFECT_NAME, EFFECT_NAME_BYTES);
@@ -14,7 +15,7 @@ PlugIn::PlugIn(HostCallback hostCallback, int32_t valueA, int32_t valueB) {
     initLEEffect(this, &kPlugInOps, hostCallback, valueA, valueB);
     // The fields hold their initial values (member initialisers) before the panel is linked
     // and its window created, so the panel's first host requests already see them.
-    panel.m_pPlugIn = this;
+    panel.m_subject = {this, &settings, [](LEEffect* effect) { requestReset(*from(effect)); }};
     // Last: the panel's initialisation reads the fields and asks the host through callback.
     // Without a window the effect works on.
     panel.CreatePanel();
@@ -44,7 +45,7 @@ namespace plugin_ops {
 
 void QB_THISCALL destroy(LEEffect* self, uint32_t flags) {
     PlugIn* plugIn = PlugIn::from(self);
-    // What a run holds is released by Stop, not here.
+    // A run still going ends here: its filter releases what it holds.
     plugIn->~PlugIn();
     if ((flags & 1u) != 0) ::operator delete(static_cast<void*>(plugIn));
 }

@@ -4,37 +4,23 @@
 #include <cstdint>
 
 #include "../boundary/le_effect.h"
-#include "../dsp/complex64.h"
-#include "../dsp/fft.h"
+#include "../engine/adaptive_filter.h"
+#include "../engine/filter_settings.h"
 #include "../panel/prop_dialog.h"
+#include "block_staging.h"
 
-// The module's effect: the host's LEEffect part, then the settings panel, then the engine's and
-// the settings' fields in their fixed order.
-//
-// mu, tapsOutput and resetState are stored by the panel or the parameter operations while blocks
-// run on another thread, so they are atomics: single aligned loads and stores (relaxed order is
-// enough; a change applies from the next block).
+// The module's effect: the host's LEEffect part, then the settings panel (a view of the
+// settings), the settings and the run.
 struct PlugIn : LEEffect {
     PropDialog panel;
 
-    std::atomic<int32_t> resetState{0};
-    int32_t fftLength = 0;
-    Complex64* refBuf = nullptr;
-    Complex64* desiredBuf = nullptr;
-    Complex64* weights = nullptr;
-    Complex64* scratchBuf = nullptr;
-    Complex64* errorBuf = nullptr;
-    Complex64* stepBuf = nullptr;
-    Complex64* powerBuf = nullptr;
-    std::atomic<double> mu{1e-9};
-    std::atomic<uint8_t> tapsOutput{0};
-    uint8_t powerNorm = 1;
-    FftSpec* fftSpec = nullptr;
-    uint8_t* fftWork = nullptr;
-    int32_t adaptCountdown = 0;
-    int32_t adaptDelay = 0;
+    FilterSettings settings;
     // Read by the reset request on the panel's or the automation's thread.
     std::atomic<uint8_t> running{0};
+
+    // The run: the filter and the blocks between it and the host's samples.
+    AdaptiveFilter filter;
+    BlockStaging staging;
 
     PlugIn(HostCallback hostCallback, int32_t hostValueA, int32_t hostValueB);
     ~PlugIn();
@@ -45,8 +31,6 @@ struct PlugIn : LEEffect {
     static PlugIn* from(LEEffect* effect) { return static_cast<PlugIn*>(effect); }
 };
 
-static_assert(std::atomic<double>::is_always_lock_free);
-static_assert(std::atomic<int32_t>::is_always_lock_free);
 static_assert(std::atomic<uint8_t>::is_always_lock_free);
 
 // The PlugIn table of operations: overrides and inherited defaults.

@@ -20,8 +20,7 @@ void QB_STDCALL setParameter(LEEffect* self, int32_t index, const void* value, i
 int32_t QB_STDCALL getParameter(LEEffect* self, int32_t index, void* result);
 void QB_STDCALL saveState(LEEffect* self);
 void QB_STDCALL loadState(LEEffect* self);
-// The run and its blocks (engine/run_lifecycle.cpp, engine/block_processor.cpp,
-// engine/length_change.cpp).
+// The run and its blocks (run_lifecycle.cpp, block_processing.cpp, length_change.cpp).
 void QB_STDCALL start(LEEffect* self);
 int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat** outputs,
                            const uint8_t* control);

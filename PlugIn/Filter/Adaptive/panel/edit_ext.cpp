@@ -5,8 +5,6 @@
 
 #include "numeric_text.h"
 
-QB_IMPLEMENT_DYNAMIC(CEditExt, CEdit)
-
 QB_BEGIN_MESSAGE_MAP(CEditExt, CEdit)
 QB_ON_WM_MOUSEWHEEL()
 QB_ON_WM_KILLFOCUS()

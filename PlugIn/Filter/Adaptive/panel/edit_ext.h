@@ -13,7 +13,6 @@ inline constexpr UINT WM_VALUE_COMMITTED = WM_APP + 1;
 static_assert(WM_VALUE_COMMITTED == 0x8001);
 
 class CEditExt : public CEdit {
-    QB_DECLARE_DYNAMIC(CEditExt)
     QB_DECLARE_MESSAGE_MAP()
   public:
     static constexpr int kTextCacheBytes = 2048;

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../effect/plugin.h"
-#include "../engine/power_of_two.h"
-
-QB_IMPLEMENT_DYNAMIC(PropDialog, CDialog)
+#include "../boundary/parameter_index.h"
+#include "../dsp/power_of_two.h"
 
 QB_BEGIN_MESSAGE_MAP(PropDialog, CDialog)
 QB_ON_WM_CLOSE()
@@ -15,6 +13,8 @@ QB_ON_BN_CLICKED(IDC_POWER_NORM, OnPowerNormClicked)
 QB_ON_CBN_SELCHANGE(IDC_PIN_KIND, OnPinSelChange)
 QB_ON_CBN_SELCHANGE(IDC_SAMPLE_TYPE, OnPinSelChange)
 QB_ON_BN_CLICKED(IDC_RESET, OnResetClicked)
+QB_ON_COMMAND_CODE(EN_CHANGE, IDC_MU, OnMuTextChanged)
+QB_ON_COMMAND_CODE(EN_CHANGE, IDC_DELAY, OnDelayTextChanged)
 QB_END_MESSAGE_MAP()
 
 namespace {
@@ -51,7 +51,7 @@ int32_t itemDataAsFlags(DWORD_PTR data) {
 
 }  // namespace
 
-PropDialog::PropDialog() : CDialog(IDD, nullptr), m_pPlugIn(nullptr), m_bCloseRequested(0) {}
+PropDialog::PropDialog() : m_bCloseRequested(0) {}
 
 PropDialog::~PropDialog() {
     // The window goes first, while the controls' objects still receive its last messages.
@@ -61,6 +61,7 @@ PropDialog::~PropDialog() {
 
 BOOL PropDialog::CreatePanel() {
     qbui::ModuleStateScope moduleState;
+    m_panelThread = std::this_thread::get_id();
     try {
         return Create(IDD, nullptr);
     } catch (...) {
@@ -99,12 +100,14 @@ BOOL PropDialog::OnInitDialog() {
     m_edDelay.SetMaxValue(10.0);
     m_edDelay.SetMinValue(0.0);
 
-    const int32_t blockLength = hostRequest(m_pPlugIn, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
+    LEEffect* effect = m_subject.effect;
+    const int32_t blockLength = hostRequest(effect, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
     ShowOrder(blockLength);
-    hostRequest(m_pPlugIn, HOST_PARAMETER_CHANGED, 3, intptr_t{0});
+    hostRequest(effect, HOST_PARAMETER_CHANGED, PARAM_LENGTH, intptr_t{0});
 
-    const bool tapsOutput = m_pPlugIn != nullptr && m_pPlugIn->tapsOutput.load() == 1;
-    const bool powerNorm = m_pPlugIn != nullptr && m_pPlugIn->powerNorm == 1;
+    const FilterSettings* settings = m_subject.settings;
+    const bool tapsOutput = settings != nullptr && settings->tapsOutput.load() == 1;
+    const bool powerNorm = settings != nullptr && settings->powerNormalisation.load() == 1;
     m_chkTapsOutput.SetCheck(tapsOutput ? BST_CHECKED : BST_UNCHECKED);
     m_chkPowerNorm.SetCheck(powerNorm ? BST_CHECKED : BST_UNCHECKED);
 

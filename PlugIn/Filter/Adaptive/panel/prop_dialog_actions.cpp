@@ -2,12 +2,11 @@
 // host, with the pin and parameter changes bracketed by host requests 131 and 132.
 #include <cstring>
 
-#include "../effect/plugin.h"
-#include "../effect/step_size.h"
-#include "../engine/decimal_text.h"
-#include "../engine/reset_request.h"
+#include "../boundary/parameter_index.h"
+#include "decimal_text.h"
 #include "numeric_text.h"
 #include "prop_dialog.h"
+#include "step_size.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ PinFormat emptyPinFormat() {
     return format;
 }
 
-void request(PlugIn* plugIn, int32_t code, int32_t arg = 0) {
-    hostRequest(plugIn, code, arg, intptr_t{0});
+void request(LEEffect* effect, int32_t code, int32_t arg = 0) {
+    hostRequest(effect, code, arg, intptr_t{0});
 }
 
 }  // namespace
@@ -32,13 +31,14 @@ void PropDialog::OnPinSelChange() {
 }
 
 void PropDialog::ApplyPinSettings() {
+    LEEffect* effect = m_subject.effect;
     const int32_t kind = SelectedItemData(m_cbPinKind);
     int32_t length = 1;
     int32_t flags = 0;
     if (kind == kPinKindPlayBuffer) {
         m_cbSampleType.EnableWindow(FALSE);
         m_edLength.EnableWindow(FALSE);
-        length = hostRequest(m_pPlugIn, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
+        length = hostRequest(effect, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});
         flags = FMT_PLAY_BUFFER;
     } else {
         m_cbSampleType.EnableWindow(TRUE);
@@ -63,27 +63,28 @@ void PropDialog::ApplyPinSettings() {
 
     if (length > 0) {
         ShowOrder(length);
-        request(m_pPlugIn, HOST_PARAMETER_CHANGED, 3);
+        request(effect, HOST_PARAMETER_CHANGED, PARAM_LENGTH);
     }
     if (flags <= 0) return;
 
-    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
+    request(effect, HOST_BEGIN_PANEL_CHANGE);
     PinFormat format = emptyPinFormat();
     format.flags = flags;
     format.length = length;
     format.secondLength = length;
-    hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 0, &format);
+    hostRequest(effect, HOST_SET_OUTPUT_FORMAT, 0, &format);
     // The count is asked again before every pin: the host may change it on the way.
-    for (int32_t i = 0; m_pPlugIn != nullptr && i < m_pPlugIn->ops->getInputCount(m_pPlugIn); ++i) {
-        hostRequest(m_pPlugIn, HOST_SET_INPUT_FORMAT, i, &format);
+    for (int32_t i = 0; effect != nullptr && i < effect->ops->getInputCount(effect); ++i) {
+        hostRequest(effect, HOST_SET_INPUT_FORMAT, i, &format);
     }
-    if (m_pPlugIn != nullptr && m_pPlugIn->tapsOutput.load(std::memory_order_relaxed) != 0) {
+    if (m_subject.settings != nullptr &&
+        m_subject.settings->tapsOutput.load(std::memory_order_relaxed) != 0) {
         format.flags = FMT_VECTOR | FMT_DOUBLE64;
         format.streamFlag = 0;
-        hostRequest(m_pPlugIn, HOST_SET_OUTPUT_FORMAT, 1, &format);
+        hostRequest(effect, HOST_SET_OUTPUT_FORMAT, 1, &format);
     }
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 2);
-    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+    request(effect, HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE);
+    request(effect, HOST_END_PANEL_CHANGE);
 }
 
 void PropDialog::CommitMu() {
@@ -91,40 +92,46 @@ void PropDialog::CommitMu() {
     m_edMu.GetWindowText(text, 60);
     // Decimal notation only: a text such as "nan" or "inf" reads as 0, never as a non-number.
     const BoundedStepSize x = boundStepSize(numeric_text::parseDecimal(text));
-    if (x.changed) showStepSize(m_edMu, x.value);
-    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
-    if (m_pPlugIn != nullptr) m_pPlugIn->mu.store(x.value, std::memory_order_relaxed);
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 0);
-    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+    if (x.changed) ShowStepSize(x.value);
+    LEEffect* effect = m_subject.effect;
+    request(effect, HOST_BEGIN_PANEL_CHANGE);
+    if (m_subject.settings != nullptr) {
+        m_subject.settings->stepSize.store(x.value, std::memory_order_relaxed);
+    }
+    request(effect, HOST_PARAMETER_CHANGED, PARAM_MU);
+    request(effect, HOST_END_PANEL_CHANGE);
 }
 
 void PropDialog::OnTapsOutputClicked() {
-    if (m_pPlugIn == nullptr) return;
+    LEEffect* effect = m_subject.effect;
+    FilterSettings* settings = m_subject.settings;
+    if (effect == nullptr || settings == nullptr) return;
     const int state = m_chkTapsOutput.GetCheck();
-    request(m_pPlugIn, HOST_BEGIN_PANEL_CHANGE);
+    request(effect, HOST_BEGIN_PANEL_CHANGE);
     if (state == BST_CHECKED) {
         StreamFormat stream;
         std::memset(&stream, 0, sizeof stream);
-        hostRequest(m_pPlugIn, HOST_GET_STREAM_FORMAT, 0, &stream);
+        hostRequest(effect, HOST_GET_STREAM_FORMAT, 0, &stream);
         PinFormat taps = impulseResponsePinFormat(stream.length);
         // The pin exists before the engine starts writing to it, and is gone only after.
-        m_pPlugIn->ops->setOutputCount(m_pPlugIn, 2, &taps);
-        m_pPlugIn->tapsOutput.store(1, std::memory_order_relaxed);
+        effect->ops->setOutputCount(effect, 2, &taps);
+        settings->tapsOutput.store(1, std::memory_order_relaxed);
     } else {
-        m_pPlugIn->tapsOutput.store(0, std::memory_order_relaxed);
-        m_pPlugIn->ops->setOutputCount(m_pPlugIn, 1, nullptr);
+        settings->tapsOutput.store(0, std::memory_order_relaxed);
+        effect->ops->setOutputCount(effect, 1, nullptr);
     }
-    request(m_pPlugIn, HOST_PARAMETER_CHANGED, 1);
-    request(m_pPlugIn, HOST_END_PANEL_CHANGE);
+    request(effect, HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT);
+    request(effect, HOST_END_PANEL_CHANGE);
 }
 
 void PropDialog::OnPowerNormClicked() {
-    if (m_pPlugIn == nullptr) return;
-    m_pPlugIn->powerNorm = m_chkPowerNorm.GetCheck() == BST_CHECKED ? 1 : 0;
+    if (m_subject.settings == nullptr) return;
+    m_subject.settings->powerNormalisation.store(m_chkPowerNorm.GetCheck() == BST_CHECKED ? 1 : 0,
+                                                 std::memory_order_relaxed);
 }
 
 void PropDialog::OnResetClicked() {
-    if (m_pPlugIn != nullptr) requestReset(*m_pPlugIn);
+    if (m_subject.requestReset != nullptr) m_subject.requestReset(m_subject.effect);
 }
 
 void PropDialog::OnClose() {
@@ -148,13 +155,17 @@ void PropDialog::OnOK() {
 LRESULT PropDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // Every handler touches the panel and the effect: in the module's own state.
     qbui::ModuleStateScope moduleState;
+    if (message == WM_PANEL_UPDATE) {
+        CarryOutPostedUpdate(wParam, lParam);
+        return 0;
+    }
     if (message == WM_VALUE_COMMITTED) {
         const auto id = static_cast<int>(wParam);
         if (id == m_edLength.GetDlgCtrlID()) {
             ApplyPinSettings();
         } else if (id == m_edDelay.GetDlgCtrlID()) {
             // The delay lives in the field's text; the host only learns that it changed.
-            request(m_pPlugIn, HOST_PARAMETER_CHANGED, 4);
+            request(m_subject.effect, HOST_PARAMETER_CHANGED, PARAM_DELAY);
         } else if (id == m_edMu.GetDlgCtrlID()) {
             CommitMu();
         }

@@ -1,7 +1,5 @@
 #include "button.h"
 
-QB_IMPLEMENT_DYNAMIC(CButton, CWnd)
-
 int CButton::GetCheck() const {
     return m_hWnd == nullptr ? BST_UNCHECKED
                              : static_cast<int>(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0));

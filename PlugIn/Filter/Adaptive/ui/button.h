@@ -5,7 +5,6 @@
 #include "wnd.h"
 
 class CButton : public CWnd {
-    QB_DECLARE_DYNAMIC(CButton)
   public:
     // BST_CHECKED (1) or BST_UNCHECKED (0); 0 without a window.
     int GetCheck() const;

@@ -1,10 +1,5 @@
 #include "cmd_target.h"
 
-const CRuntimeClass CCmdTarget::classCCmdTarget = {"CCmdTarget", &CObject::classCObject};
-const CRuntimeClass* CCmdTarget::GetRuntimeClass() const {
-    return &CCmdTarget::classCCmdTarget;
-}
-
 const qbui::MessageMap* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();
 }

@@ -1,17 +1,18 @@
 #pragma once
 
-// A framework object that can receive messages through a message map.
+// The root of the framework's classes: an object that can receive messages through a message
+// map.
 
 #include "message_map.h"
-#include "runtime_class.h"
 
-class CCmdTarget : public CObject {
+class CCmdTarget {
   public:
-    static const CRuntimeClass classCCmdTarget;
-    const CRuntimeClass* GetRuntimeClass() const override;
+    virtual ~CCmdTarget() = default;
     virtual const qbui::MessageMap* GetMessageMap() const;
 
   protected:
     CCmdTarget() = default;
+    CCmdTarget(const CCmdTarget&) = default;
+    CCmdTarget& operator=(const CCmdTarget&) = default;
     static const qbui::MessageMap* GetThisMessageMap();
 };

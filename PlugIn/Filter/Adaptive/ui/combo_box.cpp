@@ -1,7 +1,5 @@
 #include "combo_box.h"
 
-QB_IMPLEMENT_DYNAMIC(CComboBox, CWnd)
-
 namespace {
 int asInt(LRESULT r) {
     return static_cast<int>(r);
@@ -36,22 +34,6 @@ int CComboBox::InsertString(int index, const char* text) {
                                reinterpret_cast<LPARAM>(text)));
 }
 
-int CComboBox::AddString(const char* text) {
-    if (m_hWnd == nullptr) return CB_ERR;
-    return asInt(::SendMessage(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
-}
-
 int CComboBox::GetCount() const {
     return m_hWnd == nullptr ? CB_ERR : asInt(::SendMessage(m_hWnd, CB_GETCOUNT, 0, 0));
-}
-
-int CComboBox::GetLBText(int index, char* buf) const {
-    if (m_hWnd == nullptr) return CB_ERR;
-    return asInt(::SendMessage(m_hWnd, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                               reinterpret_cast<LPARAM>(buf)));
-}
-
-int CComboBox::GetLBTextLen(int index) const {
-    if (m_hWnd == nullptr) return CB_ERR;
-    return asInt(::SendMessage(m_hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
 }

@@ -5,7 +5,6 @@
 #include "wnd.h"
 
 class CComboBox : public CWnd {
-    QB_DECLARE_DYNAMIC(CComboBox)
   public:
     // CB_ERR (-1) when nothing is selected or there is no window.
     int GetCurSel() const;
@@ -15,9 +14,5 @@ class CComboBox : public CWnd {
     int SetItemData(int index, DWORD_PTR data);
     // Inserts at a position (-1: at the end); not sorted. Returns the position or CB_ERR.
     int InsertString(int index, const char* text);
-    int AddString(const char* text);
     int GetCount() const;
-    // The item's text into buf (which must hold GetLBTextLen(index) + 1 characters).
-    int GetLBText(int index, char* buf) const;
-    int GetLBTextLen(int index) const;
 };

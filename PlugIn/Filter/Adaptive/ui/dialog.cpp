@@ -3,8 +3,6 @@
 #include "backend.h"
 #include "module_state.h"
 
-QB_IMPLEMENT_DYNAMIC(CDialog, CWnd)
-
 QB_BEGIN_MESSAGE_MAP(CDialog, CWnd){WM_INITDIALOG, 0, 0,
                                     [](CCmdTarget* target, WPARAM, LPARAM) -> LRESULT {
                                         return static_cast<CDialog*>(target)->HandleInitDialog();
@@ -24,8 +22,6 @@ CDialog::~CDialog() {
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     if (m_hWnd != nullptr) return FALSE;
-    m_nIDTemplate = templateId;
-    m_pParentWnd = parent;
     HWND hwnd = qbui::backend::createDialog(*this, qbui::CurrentResourceInstance(), templateId,
                                             parent != nullptr ? parent->GetSafeHwnd() : nullptr);
     if (hwnd == nullptr) {
@@ -36,9 +32,9 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     return TRUE;
 }
 
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+BOOL CDialog::UpdateData() {
     if (m_hWnd == nullptr) return FALSE;
-    CDataExchange dx(this, saveAndValidate);
+    CDataExchange dx(this);
     DoDataExchange(&dx);
     return dx.m_bFailed ? FALSE : TRUE;
 }
@@ -48,12 +44,12 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
+    UpdateData();
     return TRUE;
 }
 
 void CDialog::OnOK() {
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData()) return;
     EndDialog(IDOK);
 }
 

@@ -7,10 +7,8 @@
 
 class CDataExchange {
   public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
-        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    explicit CDataExchange(CWnd* dialog) : m_pDlgWnd(dialog) {}
     CWnd* m_pDlgWnd;
-    BOOL m_bSaveAndValidate;
     bool m_bFailed = false;  // a control could not be bound
 };
 
@@ -18,12 +16,9 @@ class CDataExchange {
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
 class CDialog : public CWnd {
-    QB_DECLARE_DYNAMIC(CDialog)
     QB_DECLARE_MESSAGE_MAP()
   public:
     CDialog() = default;
-    explicit CDialog(UINT templateId, CWnd* parent = nullptr)
-        : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
     ~CDialog() override;
 
     // Modeless creation from the template of the current module state's resources; FALSE
@@ -31,7 +26,7 @@ class CDialog : public CWnd {
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
 
     // Runs DoDataExchange; FALSE when a control could not be bound.
-    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    BOOL UpdateData();
     // Ends a modeless dialog: the window is hidden and stays.
     void EndDialog(int result);
 
@@ -41,9 +36,6 @@ class CDialog : public CWnd {
 
   protected:
     virtual void DoDataExchange(CDataExchange* pDX);
-
-    UINT m_nIDTemplate = 0;
-    CWnd* m_pParentWnd = nullptr;
 
   private:
     LRESULT HandleInitDialog();

@@ -5,9 +5,7 @@
 #include "wnd.h"
 
 class CEdit : public CWnd {
-    QB_DECLARE_DYNAMIC(CEdit)
   public:
     // The most characters the user may type (EM_LIMITTEXT).
     void LimitText(int maxChars = 0);
-    int GetLimitText() const;
 };

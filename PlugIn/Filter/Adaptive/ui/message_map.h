@@ -29,7 +29,7 @@ const MessageMapEntry* FindMessageEntry(const MessageMap* map, UINT message, WPA
 
 }  // namespace qbui
 
-// In a class body (after QB_DECLARE_DYNAMIC).
+// In a class body.
 #define QB_DECLARE_MESSAGE_MAP()                        \
   protected:                                            \
     static const qbui::MessageMap* GetThisMessageMap(); \

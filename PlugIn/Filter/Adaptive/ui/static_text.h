@@ -4,6 +4,4 @@
 
 #include "wnd.h"
 
-class CStatic : public CWnd {
-    QB_DECLARE_DYNAMIC(CStatic)
-};
+class CStatic : public CWnd {};

@@ -76,20 +76,11 @@ inline constexpr WORD HIWORD(uintptr_t v) {
 inline constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
     return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
-inline constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
-    return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
-}
 inline constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) {
     return static_cast<short>(HIWORD(w));
 }
 inline constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) {
     return LOWORD(w);
-}
-inline constexpr int GET_X_LPARAM(LPARAM l) {
-    return static_cast<short>(LOWORD(static_cast<uintptr_t>(l)));
-}
-inline constexpr int GET_Y_LPARAM(LPARAM l) {
-    return static_cast<short>(HIWORD(static_cast<uintptr_t>(l)));
 }
 
 // Window messages.
@@ -104,8 +95,6 @@ inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
-inline constexpr UINT WM_SETFONT = 0x0030;
-inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
@@ -114,12 +103,10 @@ inline constexpr UINT WM_CHAR = 0x0102;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
-inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
 // Edit control.
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
-inline constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 
 // Button.
@@ -128,10 +115,8 @@ inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr int BST_UNCHECKED = 0;
 inline constexpr int BST_CHECKED = 1;
-inline constexpr int BST_INDETERMINATE = 2;
 
 // Combo box.
-inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_GETCOUNT = 0x0146;
 inline constexpr UINT CB_GETCURSEL = 0x0147;
 inline constexpr UINT CB_GETLBTEXT = 0x0148;
@@ -143,17 +128,16 @@ inline constexpr UINT CB_GETITEMDATA = 0x0150;
 inline constexpr UINT CB_SETITEMDATA = 0x0151;
 inline constexpr int CB_OKAY = 0;
 inline constexpr int CB_ERR = -1;
-inline constexpr int CB_ERRSPACE = -2;
 
 // Notification codes (high word of WM_COMMAND's wParam).
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD EN_CHANGE = 0x0300;
 
 // Dialog command ids and dialog codes.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
-inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
 inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 inline constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
 inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;
@@ -184,9 +168,7 @@ inline constexpr DWORD DS_SETFONT = 0x40u;
 inline constexpr DWORD DS_MODALFRAME = 0x80u;
 inline constexpr DWORD ES_LEFT = 0x0000u;
 inline constexpr DWORD ES_RIGHT = 0x0002u;
-inline constexpr DWORD ES_MULTILINE = 0x0004u;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080u;
-inline constexpr DWORD ES_WANTRETURN = 0x1000u;
 inline constexpr DWORD ES_NUMBER = 0x2000u;
 inline constexpr DWORD CBS_DROPDOWN = 0x0002u;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003u;
@@ -196,6 +178,13 @@ inline constexpr DWORD BS_PUSHBUTTON = 0x0000u;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001u;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003u;
 inline constexpr DWORD BS_TYPEMASK = 0x000Fu;
+
+// Languages of resources.
+inline constexpr WORD LANG_ITALIAN = 0x10;
+inline constexpr WORD SUBLANG_ITALIAN = 0x01;
+constexpr WORD MAKELANGID(WORD primary, WORD sublanguage) {
+    return static_cast<WORD>((sublanguage << 10) | primary);
+}
 
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_ID = -12;

@@ -8,8 +8,6 @@ HINSTANCE g_moduleInstance = nullptr;
 bool g_moduleStarted = false;
 }  // namespace
 
-QB_IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
-
 QB_BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 QB_END_MESSAGE_MAP()
 
@@ -22,7 +20,6 @@ CWinApp::~CWinApp() {
 }
 
 BOOL CWinApp::InitInstance() {
-    m_hInstance = g_moduleInstance;
     return TRUE;
 }
 

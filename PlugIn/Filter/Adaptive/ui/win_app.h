@@ -8,7 +8,6 @@
 #include "win32_compat.h"
 
 class CWinApp : public CCmdTarget {
-    QB_DECLARE_DYNAMIC(CWinApp)
     QB_DECLARE_MESSAGE_MAP()
   public:
     explicit CWinApp(const char* appName = nullptr);
@@ -16,13 +15,12 @@ class CWinApp : public CCmdTarget {
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // The base initialisation: records the module's instance; reports success.
+    // The base initialisation: reports success.
     virtual BOOL InitInstance();
     // Runs when the module unloads; the result is the module's exit code.
     virtual int ExitInstance();
 
     const char* m_pszAppName;
-    HINSTANCE m_hInstance = nullptr;
 
     // The module's application object (null before it is constructed).
     static CWinApp* ModuleApp();

@@ -2,8 +2,6 @@
 
 #include "backend.h"
 
-QB_IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
-
 QB_BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 QB_END_MESSAGE_MAP()
 
@@ -77,11 +75,6 @@ BOOL CWnd::DestroyWindow() {
 BOOL CWnd::SubclassWindow(HWND hwnd) {
     if (m_hWnd != nullptr || hwnd == nullptr) return FALSE;
     return qbui::backend::bind(*this, hwnd) ? TRUE : FALSE;
-}
-
-BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
-    if (parent == nullptr || parent->m_hWnd == nullptr) return FALSE;
-    return SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
 HWND CWnd::UnsubclassWindow() {

@@ -9,7 +9,6 @@
 #include "win32_compat.h"
 
 class CWnd : public CCmdTarget {
-    QB_DECLARE_DYNAMIC(CWnd)
     QB_DECLARE_MESSAGE_MAP()
   public:
     HWND m_hWnd = nullptr;
@@ -41,7 +40,6 @@ class CWnd : public CCmdTarget {
 
     // Binds an existing window to this object: its messages come here from now on.
     BOOL SubclassWindow(HWND hwnd);
-    BOOL SubclassDlgItem(UINT id, CWnd* parent);
     // Gives the window back its own processing and unbinds it.
     HWND UnsubclassWindow();
 

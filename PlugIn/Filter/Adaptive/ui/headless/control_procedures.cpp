@@ -1,7 +1,5 @@
 // The built-in behaviour of the headless controls, message by message as the Win32 controls
 // answer them.
-#include <strings.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -75,18 +73,26 @@ LRESULT editProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam
             return window.textLimit;
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_SETTEXT:
+            // A single-line edit tells its parent of every change of its text, set or typed.
+            window.text = textArgument(lParam);
+            notifyParent(window, EN_CHANGE);
+            return TRUE;
         case WM_CHAR: {
             // Typing: the text limit applies here (and not to WM_SETTEXT), digits only with
             // ES_NUMBER; the caret is taken to be at the end.
             const auto ch = static_cast<unsigned char>(wParam);
             if (ch == VK_BACK) {
-                if (!window.text.empty()) window.text.pop_back();
+                if (window.text.empty()) return 0;
+                window.text.pop_back();
+                notifyParent(window, EN_CHANGE);
                 return 0;
             }
             if (ch < 0x20) return 0;
             if ((window.style & ES_NUMBER) != 0 && std::isdigit(ch) == 0) return 0;
             if (static_cast<int>(window.text.size()) >= window.textLimit) return 0;
             window.text.push_back(static_cast<char>(ch));
+            notifyParent(window, EN_CHANGE);
             return 0;
         }
         case WM_KEYDOWN:
@@ -110,20 +116,6 @@ LRESULT comboBoxProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lP
             items.insert(items.begin() + index, ComboItem{textArgument(lParam), 0});
             if (window.selection >= index) ++window.selection;
             return index;
-        }
-        case CB_ADDSTRING: {
-            const std::string text = textArgument(lParam);
-            size_t index = items.size();
-            if ((window.style & CBS_SORT) != 0) {
-                index = 0;
-                while (index < items.size() &&
-                       strcasecmp(items[index].text.c_str(), text.c_str()) <= 0) {
-                    ++index;
-                }
-            }
-            items.insert(items.begin() + static_cast<intptr_t>(index), ComboItem{text, 0});
-            if (window.selection >= static_cast<int>(index)) ++window.selection;
-            return static_cast<LRESULT>(index);
         }
         case CB_RESETCONTENT:
             items.clear();

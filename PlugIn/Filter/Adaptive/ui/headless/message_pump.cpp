@@ -1,6 +1,7 @@
-// Delivers the posted messages in order. Keyboard messages for a control of a dialog go through
-// the dialog manager first, as IsDialogMessage does in a host's loop: Enter and Escape become
-// the dialog's OK and Cancel commands unless the control asks for them (WM_GETDLGCODE).
+// Delivers the messages posted to the calling thread's windows, in order. Keyboard messages for a
+// control of a dialog go through the dialog manager first, as IsDialogMessage does in a host's
+// loop: Enter and Escape become the dialog's OK and Cancel commands unless the control asks for
+// them (WM_GETDLGCODE).
 #include "../message_pump.h"
 
 #include "window_store.h"
@@ -38,10 +39,8 @@ bool dialogManagerTakes(const std::shared_ptr<headless::Window>& target, MSG& ms
 
 int PumpMessages() {
     int delivered = 0;
-    auto& queue = headless::postedMessages();
-    while (!queue.empty()) {
-        const headless::PostedMessage posted = queue.front();
-        queue.pop_front();
+    headless::PostedMessage posted;
+    while (headless::takeNextMessage(&posted)) {
         auto target = headless::findWindow(posted.hwnd);
         if (!target) continue;
         ++delivered;
@@ -57,15 +56,10 @@ int PumpMessages() {
 namespace qbui {
 
 bool TakePostedMessage(HWND hwnd, UINT message, MSG* taken) {
-    auto& queue = headless::postedMessages();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (it->hwnd == hwnd && it->message == message) {
-            *taken = {it->hwnd, it->message, it->wParam, it->lParam};
-            queue.erase(it);
-            return true;
-        }
-    }
-    return false;
+    headless::PostedMessage posted;
+    if (!headless::takeMessage(hwnd, message, &posted)) return false;
+    *taken = {posted.hwnd, posted.message, posted.wParam, posted.lParam};
+    return true;
 }
 
 }  // namespace qbui

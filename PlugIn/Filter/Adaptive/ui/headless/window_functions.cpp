@@ -14,9 +14,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!findWindow(hwnd)) return FALSE;
-    qbui::headless::postedMessages().push_back({hwnd, message, wParam, lParam});
-    return TRUE;
+    return qbui::headless::postMessage({hwnd, message, wParam, lParam}) ? TRUE : FALSE;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
@@ -133,11 +131,9 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 HWND SetFocus(HWND hwnd) {
-    HWND& focus = qbui::headless::focusWindow();
-    const HWND previous = focus;
     if (hwnd != nullptr && !findWindow(hwnd)) return nullptr;
+    const HWND previous = qbui::headless::exchangeFocusWindow(hwnd);
     if (hwnd == previous) return previous;
-    focus = hwnd;
     if (auto old = findWindow(previous)) {
         qbui::headless::deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     }
@@ -161,12 +157,10 @@ BOOL IsWindow(HWND hwnd) {
     return findWindow(hwnd) ? TRUE : FALSE;
 }
 
-BOOL EndDialog(HWND dialog, intptr_t result) {
+BOOL EndDialog(HWND dialog, intptr_t /*result: nothing asks for it*/) {
     auto window = findWindow(dialog);
     if (!window || window->kind != qbui::headless::WindowKind::Dialog) return FALSE;
     // A modeless dialog that ends is only hidden.
-    window->endResult = result;
-    window->ended = true;
     ShowWindow(dialog, SW_HIDE);
     return TRUE;
 }

@@ -1,6 +1,0 @@
-#include "runtime_class.h"
-
-const CRuntimeClass CObject::classCObject = {"CObject", nullptr};
-const CRuntimeClass* CObject::GetRuntimeClass() const {
-    return &CObject::classCObject;
-}

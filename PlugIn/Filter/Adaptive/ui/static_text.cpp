@@ -1,3 +1,0 @@
-#include "static_text.h"
-
-QB_IMPLEMENT_DYNAMIC(CStatic, CWnd)

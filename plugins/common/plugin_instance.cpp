@@ -1,0 +1,52 @@
+#include "plugin_instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+PluginInstance* PluginInstance::create(int32_t blockLength) {
+    PluginInstance* instance = nullptr;
+    try {
+        instance = new PluginInstance;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!instance->filter_.allocate(blockLength, kDefaultStepSize, 0)) {
+        delete instance;
+        return nullptr;
+    }
+    return instance;
+}
+
+void PluginInstance::connect(uint32_t port, float* data) {
+    if (port < kPortCount) ports_[port] = data;
+}
+
+void PluginInstance::activate() {
+    int32_t delay = 0;
+    if (const float* port = ports_[kPortDelay]; port != nullptr && std::isfinite(*port)) {
+        const double rounded = std::nearbyint(static_cast<double>(*port));
+        delay = static_cast<int32_t>(std::clamp(rounded, 0.0, double{kMaxAdaptationDelay}));
+    }
+    filter_.restart(delay);
+    resetWasOn_ = false;
+    if (float* latency = ports_[kPortLatency]) *latency = static_cast<float>(filter_.latency());
+}
+
+void PluginInstance::run(size_t frames) {
+    if (const float* port = ports_[kPortStepSize]; port != nullptr && std::isfinite(*port)) {
+        filter_.setStepSize(std::clamp(static_cast<double>(*port), 0.0, 1.0));
+    }
+    if (const float* port = ports_[kPortReset]; port != nullptr) {
+        const bool on = *port > 0.0f;
+        if (on && !resetWasOn_) filter_.requestReset();
+        resetWasOn_ = on;
+    }
+    const float* source = ports_[kPortSource];
+    const float* target = ports_[kPortTarget];
+    float* error = ports_[kPortError];
+    if (source != nullptr && target != nullptr && error != nullptr) {
+        filter_.process(source, target, error, frames);
+    }
+    if (float* latency = ports_[kPortLatency]) *latency = static_cast<float>(filter_.latency());
+}

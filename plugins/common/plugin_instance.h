@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "streaming_filter.h"
+
+// One plugin instance as both plugin interfaces see it: seven ports connected by index, an
+// activation that starts a fresh stream, and runs of any number of frames. The ports, in order:
+enum PluginPort : uint32_t {
+    kPortSource = 0,    // audio in, the far end (the filter's reference)
+    kPortTarget = 1,    // audio in, the microphone (the desired signal)
+    kPortError = 2,     // audio out, the microphone with the echo removed, N samples late
+    kPortStepSize = 3,  // control in, 0 ... 1
+    kPortDelay = 4,     // control in, blocks before the first adaptation, integer 0 ... 10
+    kPortReset = 5,     // control in, toggle: turning it on resets the filter once
+    kPortLatency = 6,   // control out, N
+    kPortCount = 7,
+};
+
+inline constexpr double kDefaultStepSize = 0.3;
+inline constexpr int32_t kMaxAdaptationDelay = 10;
+// The filter lengths offered, one plugin each, so that no length change happens in a run.
+inline constexpr int32_t kPluginLengths[] = {256, 1024, 4096, 16384, 65536};
+inline constexpr int32_t kDefaultPluginLength = 1024;
+
+class PluginInstance {
+  public:
+    // Allocates everything the instance will ever use; null when memory cannot be had or the
+    // length is not one the filter runs.
+    static PluginInstance* create(int32_t blockLength);
+
+    void connect(uint32_t port, float* data);
+    // Takes the Delay port's value and starts a fresh stream (this may allocate; the plugin
+    // interfaces do not call it from the audio thread).
+    void activate();
+    // Reads the control ports, runs frames samples through the filter, writes the latency.
+    void run(size_t frames);
+
+    const StreamingFilter& filter() const { return filter_; }
+
+  private:
+    PluginInstance() = default;
+
+    StreamingFilter filter_;
+    float* ports_[kPortCount] = {};
+    bool resetWasOn_ = false;
+};

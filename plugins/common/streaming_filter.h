@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "adaptive_filter.h"
+
+// The adaptive filter behind a stream of any block sizes: samples are gathered into blocks of
+// N, each full block runs through the filter, and its error comes back while the next block is
+// gathered. The error stream is therefore the filter's error delayed by exactly N samples (the
+// latency), whatever sizes the caller's blocks have, and the first N samples out are zeros.
+//
+// allocate and restart allocate; everything else, process included, allocates nothing and
+// takes no lock. One thread at a time calls process; setStepSize and requestReset follow the
+// filter's own rules.
+class StreamingFilter {
+  public:
+    StreamingFilter() = default;
+    ~StreamingFilter();
+    StreamingFilter(const StreamingFilter&) = delete;
+    StreamingFilter& operator=(const StreamingFilter&) = delete;
+
+    // Allocates for blocks of blockLength samples (a power of two the filter supports) and
+    // starts the filter with the step size and adaptation delay. False, holding nothing, when
+    // the length is not one the filter can run or memory cannot be had.
+    bool allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay);
+
+    // A fresh filter with another adaptation delay: the stream starts again from silence.
+    // Reallocates the filter's arrays unless nothing has gone in since the last start with
+    // the same delay. False when the filter could not start again (nothing is then allocated,
+    // and process writes zeros).
+    bool restart(int32_t adaptationDelay);
+
+    bool ready() const { return filter_.started(); }
+    int32_t blockLength() const { return blockLength_; }
+    // Samples between a sample going in and its error coming out: N.
+    int32_t latency() const { return blockLength_; }
+    int32_t adaptationDelay() const { return delay_; }
+    uint64_t selfResets() const { return filter_.selfResets(); }
+
+    void setStepSize(double stepSize) { filter_.setStepSize(stepSize); }
+    double stepSize() const { return filter_.stepSize(); }
+    // The block being gathered becomes a reset block (the filter's rule: its error is zeros,
+    // and the filter starts from nothing after it).
+    void requestReset() { filter_.requestReset(); }
+
+    // frames samples of each input in, as many error samples out. error may be the same
+    // buffer as reference or desired (each is read before the error is written over it).
+    void process(const float* reference, const float* desired, float* error, size_t frames);
+    void process(const double* reference, const double* desired, double* error, size_t frames);
+
+    // The filter's current N taps. Only while ready.
+    void copyTaps(double* taps) { filter_.copyTaps(taps); }
+
+  private:
+    template <typename Sample>
+    void run(const Sample* reference, const Sample* desired, Sample* error, size_t frames);
+    void release();
+
+    AdaptiveFilter filter_;
+    int32_t blockLength_ = 0;
+    int32_t delay_ = 0;
+    int32_t fill_ = 0;             // samples of the current block gathered so far
+    bool fresh_ = false;           // nothing has gone in since the filter started
+    double* reference_ = nullptr;  // the block being gathered, N each
+    double* desired_ = nullptr;
+    double* error_ = nullptr;  // the error of the last full block, handed out meanwhile
+};

@@ -1,0 +1,180 @@
+// The Python module quenbar: the adaptive filter on numpy arrays, streaming (Fdaf) and on whole
+// recordings (cancel), both over the same engine the plugins and the effect run.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "adaptive_filter.h"
+#include "streaming_filter.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr int32_t kMaxDelay = 10;
+
+using Samples = py::array_t<double, py::array::c_style>;
+
+// A one-dimensional array of real floating-point samples, as contiguous float64.
+Samples samplesArgument(const py::handle& object, const char* name) {
+    const py::array array = py::array::ensure(object);
+    if (!array) {
+        throw py::type_error(std::string(name) +
+                             " must be a numpy array (or a sequence) of floats");
+    }
+    const py::dtype dtype = array.dtype();
+    if (dtype.kind() != 'f') {
+        throw py::type_error(std::string(name) + " must have a floating-point dtype, not " +
+                             dtype.attr("name").cast<std::string>() +
+                             " (convert with .astype(float))");
+    }
+    if (array.ndim() != 1) {
+        throw py::value_error(std::string(name) + " must be one-dimensional, not of shape " +
+                              std::string(py::repr(array.attr("shape"))));
+    }
+    return Samples::ensure(array);
+}
+
+void checkSettings(int64_t taps, double mu, int64_t delay) {
+    if (taps < 1 || taps > AdaptiveFilter::kMaxBlockLength || (taps & (taps - 1)) != 0) {
+        throw py::value_error("taps must be a power of two from 1 to " +
+                              std::to_string(AdaptiveFilter::kMaxBlockLength) + ", not " +
+                              std::to_string(taps));
+    }
+    if (!(mu >= 0.0 && mu <= 1.0)) {
+        throw py::value_error("mu must be a number from 0 to 1, not " +
+                              std::string(py::str(py::float_(mu))));
+    }
+    if (delay < 0 || delay > kMaxDelay) {
+        throw py::value_error("delay must be an integer from 0 to " + std::to_string(kMaxDelay) +
+                              ", not " + std::to_string(delay));
+    }
+}
+
+class Fdaf {
+  public:
+    Fdaf(int64_t taps, double mu, int64_t delay) {
+        checkSettings(taps, mu, delay);
+        if (!filter_.allocate(static_cast<int32_t>(taps), mu, static_cast<int32_t>(delay))) {
+            throw std::bad_alloc();
+        }
+    }
+
+    Samples process(const py::handle& xObject, const py::handle& dObject) {
+        const Samples x = samplesArgument(xObject, "x");
+        const Samples d = samplesArgument(dObject, "d");
+        if (x.shape(0) != d.shape(0)) {
+            throw py::value_error("x and d must have the same length, not " +
+                                  std::to_string(x.shape(0)) + " and " +
+                                  std::to_string(d.shape(0)));
+        }
+        Samples error(x.shape(0));
+        filter_.process(x.data(), d.data(), error.mutable_data(), static_cast<size_t>(x.shape(0)));
+        return error;
+    }
+
+    void reset() { filter_.requestReset(); }
+
+    Samples taps() {
+        Samples taps(filter_.blockLength());
+        filter_.copyTaps(taps.mutable_data());
+        return taps;
+    }
+
+    int32_t latency() const { return filter_.latency(); }
+    double mu() const { return filter_.stepSize(); }
+    void setMu(double mu) {
+        checkSettings(filter_.blockLength(), mu, filter_.adaptationDelay());
+        filter_.setStepSize(mu);
+    }
+    int32_t delay() const { return filter_.adaptationDelay(); }
+    uint64_t selfResets() const { return filter_.selfResets(); }
+
+  private:
+    StreamingFilter filter_;
+};
+
+// Block by block as `quenbar-host run` streams two recordings: blocks of N from the start of d,
+// x padded with zeros where it ends, the last block of d padded with zeros, and of each block
+// as many error samples as it had samples of d.
+Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t taps, double mu,
+               int64_t delay) {
+    const Samples x = samplesArgument(xObject, "x");
+    const Samples d = samplesArgument(dObject, "d");
+    checkSettings(taps, mu, delay);
+    if (x.shape(0) > d.shape(0)) {
+        throw py::value_error("x must not be longer than d (" + std::to_string(x.shape(0)) +
+                              " and " + std::to_string(d.shape(0)) + " samples)");
+    }
+    AdaptiveFilter filter;
+    if (!filter.start(static_cast<int32_t>(taps), mu, static_cast<int32_t>(delay))) {
+        throw std::bad_alloc();
+    }
+    const auto n = static_cast<size_t>(taps);
+    const auto xLength = static_cast<size_t>(x.shape(0));
+    const auto dLength = static_cast<size_t>(d.shape(0));
+    std::vector<double> reference(n), desired(n), error(n);
+    Samples result(d.shape(0));
+    double* out = result.mutable_data();
+    for (size_t begin = 0; begin < dLength; begin += n) {
+        const size_t got = std::min(n, dLength - begin);
+        const size_t fromX = begin < xLength ? std::min(n, xLength - begin) : 0;
+        std::fill(reference.begin(), reference.end(), 0.0);
+        std::fill(desired.begin(), desired.end(), 0.0);
+        if (fromX > 0) std::memcpy(reference.data(), x.data() + begin, fromX * sizeof(double));
+        std::memcpy(desired.data(), d.data() + begin, got * sizeof(double));
+        filter.process(reference.data(), desired.data(), error.data(), nullptr);
+        std::memcpy(out + begin, error.data(), got * sizeof(double));
+    }
+    return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(quenbar, m) {
+    m.doc() =
+        "The adaptive FIR filter (constrained frequency-domain block LMS, the step normalised per "
+        "bin) on numpy arrays.\n\n"
+        "x is the reference (an echo canceller's far end), d the desired signal (the microphone); "
+        "the filter predicts d from x, and the error d - prediction is what it returns.";
+
+    py::class_<Fdaf>(m, "Fdaf",
+                     "A filter of `taps` taps (the block length N, a power of two) on a stream "
+                     "of any chunk lengths; the error comes back N samples late.")
+        .def(py::init<int64_t, double, int64_t>(), py::arg("taps") = 1024, py::arg("mu") = 0.3,
+             py::arg("delay") = 0,
+             "taps: a power of two; mu: the step size, 0 to 1; delay: blocks that run before "
+             "the first adaptation, 0 to 10.")
+        .def("process", &Fdaf::process, py::arg("x"), py::arg("d"),
+             "Takes equal lengths of x and d (one-dimensional, floating point) and returns as "
+             "many error samples (float64): the error of the sample `latency` samples earlier, "
+             "zeros for the first `latency` samples of the stream.")
+        .def("reset", &Fdaf::reset,
+             "The block being gathered becomes a reset block: its error is zeros, and the filter "
+             "starts from nothing after it.")
+        .def_property_readonly("taps", &Fdaf::taps, "The current N taps (a new float64 array).")
+        .def_property_readonly("latency", &Fdaf::latency,
+                               "Samples from an input sample to its error: N.")
+        .def_property("mu", &Fdaf::mu, &Fdaf::setMu, "The step size; applies from the next block.")
+        .def_property_readonly("delay", &Fdaf::delay, "The adaptation delay in blocks.")
+        .def_property_readonly("self_resets", &Fdaf::selfResets,
+                               "How often the filter reset itself under its recovery rules.")
+        .def("__repr__", [](const Fdaf& f) {
+            return "quenbar.Fdaf(taps=" + std::to_string(f.latency()) +
+                   ", mu=" + std::string(py::str(py::float_(f.mu()))) +
+                   ", delay=" + std::to_string(f.delay()) + ")";
+        });
+
+    m.def("cancel", &cancel, py::arg("x"), py::arg("d"), py::arg("taps") = 1024,
+          py::arg("mu") = 0.3, py::arg("delay") = 0,
+          "The error of a whole recording, aligned with d and as long as d: blocks of `taps` "
+          "from the start, x padded with zeros after its end (it may not be longer than d), the "
+          "last block padded with zeros. Equals `quenbar-host run --samples double --block taps "
+          "--mu mu --delay delay` on the same samples.");
+}

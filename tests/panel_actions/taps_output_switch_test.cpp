@@ -1,0 +1,80 @@
+// Switching the taps output on and off, from the host (parameter 1) and from the panel's check
+// box: the pin exists before the engine may write to it and is gone only after it stopped, the
+// panel shows the switch, and the host hears of the change (bracketed when the panel made it).
+#include <optional>
+#include <vector>
+
+#include "hosted_panel.h"
+
+namespace {
+
+using hosted_panel::CodeArg;
+using hosted_panel::expectPinFormat;
+
+enum class Source { Parameter, CheckBox };
+
+struct SwitchCase {
+    const char* name;
+    Source source;
+    bool on;
+    std::vector<CodeArg> requests;
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"ParameterOn", Source::Parameter, true, {{8, 0}, {3, 2}, {29, 1}}},
+    {"ParameterOff", Source::Parameter, false, {{3, 1}, {29, 1}}},
+    {"CheckBoxOn", Source::CheckBox, true, {{131, 0}, {8, 0}, {3, 2}, {29, 1}, {132, 0}}},
+    {"CheckBoxOff", Source::CheckBox, false, {{131, 0}, {3, 1}, {29, 1}, {132, 0}}},
+};
+
+class TapsOutputSwitchTest : public hosted_panel::HostedPanelTest,
+                             public ::testing::WithParamInterface<SwitchCase> {
+  protected:
+    void SetUp() override {
+        createEffect([](qbhost::HostModel& host) {
+            host.setStream(FMT_VECTOR | FMT_INT16, 256);
+            host.blockLength = 256;
+        });
+    }
+    void flip(const SwitchCase& c) {
+        if (c.source == Source::Parameter) {
+            const uint8_t value = c.on ? 1 : 0;
+            effect().setParameter(1, &value);
+        } else {
+            click(IDC_TAPS_OUTPUT);
+        }
+    }
+};
+
+TEST_P(TapsOutputSwitchTest, ThePinIsThereWheneverTheTapsAreOn) {
+    const SwitchCase& c = GetParam();
+    if (!c.on) {
+        flip({c.name, c.source, true, {}});
+        host().clearLog();
+    }
+    // What the engine would see while the host changes the pins.
+    std::vector<uint8_t> tapsDuringCount;
+    host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
+        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        return std::optional<int32_t>{};
+    };
+
+    flip(c);
+
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()), c.requests);
+    const qbhost::RequestRecord count = host().requestsWithCode(3).at(0);
+    if (c.on) {
+        expectPinFormat(count, FMT_VECTOR | FMT_DOUBLE64, 256);
+    } else {
+        EXPECT_EQ(count.data, 0);
+    }
+    EXPECT_EQ(tapsDuringCount, std::vector<uint8_t>{0});
+    EXPECT_EQ(tapsOutput(), c.on ? 1 : 0);
+    EXPECT_EQ(checked(IDC_TAPS_OUTPUT), c.on);
+    EXPECT_EQ(host().outputCount, c.on ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TapsOutputSwitchTest, ::testing::ValuesIn(kSwitchCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace

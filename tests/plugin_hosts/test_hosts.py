@@ -1,0 +1,148 @@
+"""The plugins in real hosts on a generated stereo file (channel 0 the far end, channel 1 the
+microphone): every host's error stream is the adapter's, whatever its block sizes; the latency
+measured is the one reported; the echo is gone by the last seconds."""
+import os
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import quenbar
+import wavio
+from conftest import RATE, echo_scene, erle_db
+
+N = 1024
+STEP = 0.3
+LAST_SECONDS = 2
+MIN_ERLE_DB = 25.0
+
+
+def run(command, env=None):
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, f"{command[0]} failed ({done.returncode}):\n{done.stderr[-2000:]}"
+    return done
+
+
+@pytest.fixture(scope="session")
+def scene(tmp_path_factory, plugins_dir):
+    work = tmp_path_factory.mktemp("hosts")
+    x, d, _ = echo_scene()
+    stereo = np.stack([x, d], axis=1)
+    wavio.write(work / "farmic16.wav", stereo, RATE, "int16")
+    quantised, _, _ = wavio.read(work / "farmic16.wav")
+    # The same 16-bit samples as floats, for the hosts that keep a float file float.
+    wavio.write(work / "farmic32.wav", quantised, RATE, "float32")
+    # What every host must put out: the adapter on those floats, with the step size as a float
+    # control port holds 0.3, rounded to float as the plugins write it.
+    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)))
+    expected = filt.process(quantised[:, 0], quantised[:, 1]).astype(np.float32)
+    lv2_path = work / "lv2"
+    lv2_path.mkdir()
+    os.symlink(plugins_dir / "quenbar.lv2", lv2_path / "quenbar.lv2")
+    env = dict(os.environ, LV2_PATH=str(lv2_path), LADSPA_PATH=str(plugins_dir))
+    return {"dir": work, "x": quantised[:, 0], "d": quantised[:, 1], "expected": expected,
+            "latency": filt.latency, "env": env, "ladspa": str(plugins_dir / "quenbar-ladspa.so")}
+
+
+def host_commands(s, out):
+    """Each host as the README gives it: (name, command, input file)."""
+    ladspa = s["ladspa"]
+    f32, i16 = str(s["dir"] / "farmic32.wav"), str(s["dir"] / "farmic16.wav")
+    step = str(STEP)
+    gst = ["gst-launch-1.0", "-q", "filesrc", f"location={f32}", "!", "wavparse", "!",
+           "audioconvert", "!", "ladspa-quenbar-ladspa-so-quenbar-fdaf-1024", f"step-size={step}",
+           "!", "audioconvert", "!", "audio/x-raw,format=F32LE", "!", "wavenc", "!", "filesink",
+           f"location={out}"]
+    return {
+        "applyplugin": ["applyplugin", i16, out, ladspa, "quenbar_fdaf_1024", step, "0", "0"],
+        "sox": ["sox", f32, "-c", "1", out, "ladspa", ladspa, "quenbar_fdaf_1024", step, "0", "0"],
+        "gstreamer": gst,
+        "lv2apply": ["lv2apply", "-i", f32, "-o", out, "-c", "step_size", step, "urn:quenbar:fdaf"],
+        "lv2file-b1": ["lv2file", "-i", f32, "-o", out, "-p", f"step_size:{step}", "-b", "1",
+                       "urn:quenbar:fdaf"],
+        "lv2file-b7": ["lv2file", "-i", f32, "-o", out, "-p", f"step_size:{step}", "-b", "7",
+                       "urn:quenbar:fdaf"],
+        "lv2file-b64": ["lv2file", "-i", f32, "-o", out, "-p", f"step_size:{step}", "-b", "64",
+                        "urn:quenbar:fdaf-1024"],
+        "lv2file-b1000": ["lv2file", "-i", f32, "-o", out, "-p", f"step_size:{step}", "-b",
+                          "1000", "urn:quenbar:fdaf"],
+    }
+
+
+def measured_latency(d, e, search=4 * N):
+    """The lag at which the output starts to repeat the microphone: the first block runs with
+    zero weights, so its error is the microphone itself."""
+    scores = [np.dot(e[lag:lag + N], d[:N]) for lag in range(search)]
+    return int(np.argmax(scores))
+
+
+def assert_same_stream(host, kind, e, expected):
+    """Bit for bit where the host hands floats through; to within its own rounding where it
+    does not: a 16-bit file's step, and SoX's 32-bit integer samples between effects (2^-25
+    at full scale, seen as up to one step of 2^-24 after the float file's rounding)."""
+    if kind == "int16":
+        assert np.max(np.abs(e - expected)) <= 1.0 / 32768 + 1e-12
+    elif host.startswith("sox"):
+        assert np.max(np.abs(e - expected)) <= 2.0 ** -24
+    else:
+        np.testing.assert_array_equal(e.astype(np.float32), expected)
+
+
+HOSTS = ["applyplugin", "sox", "gstreamer", "lv2apply", "lv2file-b1", "lv2file-b7",
+         "lv2file-b64", "lv2file-b1000"]
+
+
+@pytest.mark.parametrize("host", HOSTS)
+def test_host_gives_the_adapters_error_stream_and_cancels_the_echo(scene, host):
+    out = str(scene["dir"] / f"out-{host}.wav")
+    command = host_commands(scene, out)[host]
+    if shutil.which(command[0]) is None:
+        pytest.fail(f"{command[0]} is not installed (tools/install-deps.sh installs it)")
+    run(command, scene["env"])
+    frames, rate, kind = wavio.read(out)
+    assert rate == RATE and frames.shape[1] == 1
+    e, d, expected = frames[:, 0], scene["d"], scene["expected"]
+    assert len(e) == len(d)
+    assert_same_stream(host, kind, e, expected)
+
+    latency = measured_latency(d, e)
+    assert latency == scene["latency"] == N
+    aligned = e[latency:]
+    tail = slice(len(aligned) - LAST_SECONDS * RATE, len(aligned))
+    erle = erle_db(d[:len(aligned)][tail], aligned[tail])
+    print(f"\n{host}: latency measured {latency} (reported {scene['latency']}), "
+          f"ERLE over the last {LAST_SECONDS} s {erle:.2f} dB")
+    assert erle >= MIN_ERLE_DB
+
+
+def test_sox_compensates_the_latency_the_plugin_reports(scene):
+    """With -l SoX reads the "latency" control output and drops that many samples: the
+    output is then aligned with the microphone, so the reported latency is the real one."""
+    out = str(scene["dir"] / "out-sox-l.wav")
+    run(["sox", str(scene["dir"] / "farmic32.wav"), "-c", "1", out, "ladspa", "-l",
+         scene["ladspa"], "quenbar_fdaf_1024", str(STEP), "0", "0"])
+    e = wavio.read(out)[0][:, 0]
+    expected = scene["expected"]
+    assert measured_latency(scene["d"], e) == 0
+    assert_same_stream("sox", "float32", e[:len(e) - N], expected[N:len(e)])
+
+
+def test_lv2_hosts_see_the_latency_port(scene):
+    info = run(["lv2info", "urn:quenbar:fdaf"], scene["env"]).stdout
+    assert "Has latency:       yes, reported by port 6" in info
+
+
+def test_gstreamer_registers_every_length(scene):
+    listing = run(["gst-inspect-1.0", "ladspa"], scene["env"]).stdout
+    for suffix in ["fdaf", "fdaf-256", "fdaf-1024", "fdaf-4096", "fdaf-16384", "fdaf-65536"]:
+        assert f"ladspa-quenbar-ladspa-so-quenbar-{suffix}" in listing
+
+
+def test_lv2_validate_accepts_the_bundle(plugins_dir):
+    ttl = sorted(str(p) for p in (plugins_dir / "quenbar.lv2").glob("*.ttl"))
+    assert len(ttl) == 2
+    done = subprocess.run(["lv2_validate", *ttl], capture_output=True, text=True, timeout=120)
+    report = done.stdout + done.stderr
+    assert done.returncode == 0, report
+    assert "Found 0 errors" in report, report

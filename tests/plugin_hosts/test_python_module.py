@@ -1,0 +1,167 @@
+"""The Python module: cancel equals quenbar-host run --samples double on the same files,
+Fdaf.process in any chunks equals cancel N samples later, and bad arguments raise clear
+errors."""
+import subprocess
+
+import numpy as np
+import pytest
+
+import quenbar
+import wavio
+from conftest import RATE, echo_scene, erle_db
+
+
+def host_run(host_program, work, x, d, extra):
+    """quenbar-host run on float64 files of x and d; the error file it writes."""
+    source, target, error = work / "source.wav", work / "target.wav", work / "error.wav"
+    wavio.write(source, x, RATE, "float64")
+    wavio.write(target, d, RATE, "float64")
+    command = [str(host_program), "run", "--source", str(source), "--target", str(target),
+               "--error", str(error), "--samples", "double", *extra]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    frames, _, kind = wavio.read(error)
+    assert kind == "float64"
+    return frames[:, 0], done.stdout
+
+
+CASES = [
+    # (name, frames, x frames, cancel arguments, host arguments)
+    ("defaults, last block partial", 5 * RATE + 123, None, {}, []),
+    ("256 taps, mu 0.05, delay 2", 3 * RATE + 1, None, dict(taps=256, mu=0.05, delay=2),
+     ["--block", "256", "--mu", "0.05", "--delay", "2"]),
+    ("whole blocks", 40 * 1024, None, dict(taps=1024, mu=0.3), ["--block", "1024", "--mu", "0.3"]),
+    ("far end shorter", 2 * RATE, RATE + 17, dict(taps=512), ["--block", "512"]),
+    ("shorter than a block", 700, None, dict(taps=4096), ["--block", "4096"]),
+]
+
+
+@pytest.mark.parametrize("name,frames,x_frames,kwargs,extra", CASES, ids=[c[0] for c in CASES])
+def test_cancel_equals_the_host_program(tmp_path, host_program, name, frames, x_frames, kwargs,
+                                        extra):
+    x, d, _ = echo_scene(seconds=(frames + RATE - 1) // RATE, seed=3)
+    x, d = x[:x_frames or frames], d[:frames]
+    ours = quenbar.cancel(x, d, **kwargs)
+    theirs, summary = host_run(host_program, tmp_path, x, d, extra)
+    assert ours.dtype == np.float64 and ours.shape == d.shape
+    assert theirs.shape == d.shape
+    difference = np.max(np.abs(ours - theirs))
+    print(f"\n{name}: {len(d)} samples, largest |cancel - quenbar-host run| = {difference:.3g}")
+    np.testing.assert_array_equal(ours, theirs)
+    if len(d) % kwargs.get("taps", 1024):
+        assert "padded with" in summary
+
+
+def test_cancel_removes_the_echo_and_finds_the_path():
+    x, d, path = echo_scene(seconds=6, seed=4)
+    e = quenbar.cancel(x, d)
+    erle = erle_db(d[-2 * RATE:], e[-2 * RATE:])
+    print(f"\ncancel: ERLE over the last 2 s {erle:.2f} dB")
+    assert erle > 30
+    f = quenbar.Fdaf()
+    f.process(x, d)
+    taps = f.taps
+    assert taps.shape == (1024,) and taps.dtype == np.float64
+    misfit = np.sum((taps[:len(path)] - path) ** 2) / np.sum(path ** 2)
+    assert 10 * np.log10(misfit) < -20
+    assert f.self_resets == 0
+
+
+@pytest.mark.parametrize("taps,delay", [(256, 0), (1024, 3)])
+def test_process_in_any_chunks_is_cancel_n_samples_later(taps, delay):
+    x, d, _ = echo_scene(seconds=3, seed=5)
+    whole = quenbar.cancel(x, d, taps=taps, mu=0.3, delay=delay)
+    rng = np.random.default_rng(9)
+    f = quenbar.Fdaf(taps=taps, mu=0.3, delay=delay)
+    assert f.latency == taps
+    pieces, at = [], 0
+    while at < len(x):
+        size = int(rng.choice([1, 7, 64, 1000, int(rng.integers(1, 8193))]))
+        pieces.append(f.process(x[at:at + size], d[at:at + size]))
+        assert len(pieces[-1]) == len(x[at:at + size])
+        at += size
+    streamed = np.concatenate(pieces)
+    np.testing.assert_array_equal(streamed[:taps], np.zeros(taps))
+    np.testing.assert_array_equal(streamed[taps:], whole[:len(d) - taps])
+
+
+def test_float32_input_and_empty_chunks():
+    x, d, _ = echo_scene(seconds=1, seed=6)
+    x32, d32 = x.astype(np.float32), d.astype(np.float32)
+    assert np.array_equal(quenbar.cancel(x32, d32, taps=256),
+                          quenbar.cancel(x32.astype(np.float64), d32.astype(np.float64), taps=256))
+    f = quenbar.Fdaf(taps=256)
+    assert f.process(np.zeros(0), np.zeros(0)).shape == (0,)
+    assert quenbar.cancel(np.zeros(0), np.zeros(0)).shape == (0,)
+    # A strided view is taken as its values.
+    assert np.array_equal(quenbar.cancel(x[::2], d[::2], taps=256),
+                          quenbar.cancel(x[::2].copy(), d[::2].copy(), taps=256))
+
+
+def test_reset_silences_the_gathered_block_and_starts_over():
+    x, d, _ = echo_scene(seconds=1, seed=7)
+    n = 256
+    f = quenbar.Fdaf(taps=n)
+    first = f.process(x[:3 * n + 10], d[:3 * n + 10])
+    f.reset()
+    rest = f.process(x[3 * n + 10:], d[3 * n + 10:])
+    e = np.concatenate([first, rest])
+    np.testing.assert_array_equal(e[4 * n:5 * n], np.zeros(n))        # block 3, the reset block
+    np.testing.assert_array_equal(e[5 * n:6 * n], d[4 * n:5 * n])      # block 4 from nothing
+    # After it the filter runs as a fresh one on the blocks from 4 on.
+    fresh = quenbar.Fdaf(taps=n).process(x[4 * n:], d[4 * n:])
+    whole = (len(x) // n - 5) * n
+    np.testing.assert_array_equal(e[5 * n:5 * n + whole], fresh[n:n + whole])
+
+
+def test_mu_property_and_repr():
+    f = quenbar.Fdaf(taps=512, mu=0.25, delay=4)
+    assert f.mu == 0.25 and f.delay == 4
+    f.mu = 0.5
+    assert f.mu == 0.5
+    assert repr(f) == "quenbar.Fdaf(taps=512, mu=0.5, delay=4)"
+    with pytest.raises(ValueError, match="mu must be a number from 0 to 1"):
+        f.mu = 1.5
+
+
+GOOD = np.zeros(100)
+BAD_ARGUMENTS = [
+    # (call, exception, message)
+    (lambda: quenbar.Fdaf(taps=1000), ValueError, "taps must be a power of two from 1 to"),
+    (lambda: quenbar.Fdaf(taps=0), ValueError, "taps must be a power of two"),
+    (lambda: quenbar.Fdaf(taps=-256), ValueError, "taps must be a power of two"),
+    (lambda: quenbar.Fdaf(taps=1 << 40), (ValueError, TypeError), "taps|incompatible"),
+    (lambda: quenbar.Fdaf(taps=256.0), TypeError, "incompatible constructor arguments"),
+    (lambda: quenbar.Fdaf(mu=-0.1), ValueError, "mu must be a number from 0 to 1"),
+    (lambda: quenbar.Fdaf(mu=float("nan")), ValueError, "mu must be a number from 0 to 1"),
+    (lambda: quenbar.Fdaf(mu=2.0), ValueError, "mu must be a number from 0 to 1"),
+    (lambda: quenbar.Fdaf(delay=11), ValueError, "delay must be an integer from 0 to 10"),
+    (lambda: quenbar.Fdaf(delay=-1), ValueError, "delay must be an integer from 0 to 10"),
+    (lambda: quenbar.Fdaf(256).process(GOOD, np.zeros(99)), ValueError,
+     "x and d must have the same length, not 100 and 99"),
+    (lambda: quenbar.Fdaf(256).process(np.zeros((100, 2)), GOOD), ValueError,
+     r"x must be one-dimensional, not of shape \(100, 2\)"),
+    (lambda: quenbar.Fdaf(256).process(GOOD, np.zeros((1, 100))), ValueError,
+     r"d must be one-dimensional"),
+    (lambda: quenbar.Fdaf(256).process(np.zeros(100, np.int16), GOOD), TypeError,
+     "x must have a floating-point dtype, not int16"),
+    (lambda: quenbar.Fdaf(256).process(GOOD, np.zeros(100, np.complex128)), TypeError,
+     "d must have a floating-point dtype, not complex128"),
+    (lambda: quenbar.Fdaf(256).process(GOOD, np.array(["a"] * 100)), TypeError,
+     "d must have a floating-point dtype"),
+    (lambda: quenbar.Fdaf(256).process(5.0, GOOD), ValueError, "x must be one-dimensional"),
+    (lambda: quenbar.cancel(np.zeros(101), GOOD), ValueError,
+     r"x must not be longer than d \(101 and 100 samples\)"),
+    (lambda: quenbar.cancel(GOOD, GOOD, taps=3), ValueError, "taps must be a power of two"),
+    (lambda: quenbar.cancel(GOOD, GOOD, mu=1.01), ValueError, "mu must be a number from 0 to 1"),
+    (lambda: quenbar.cancel(GOOD, GOOD, delay=20), ValueError, "delay must be an integer"),
+    (lambda: quenbar.cancel(GOOD, np.zeros(100, bool)), TypeError, "d must have a floating-point"),
+    (lambda: quenbar.cancel(GOOD), TypeError, "incompatible function arguments"),
+]
+
+
+@pytest.mark.parametrize("call,exception,message", BAD_ARGUMENTS,
+                         ids=[str(i) for i in range(len(BAD_ARGUMENTS))])
+def test_bad_arguments_raise_clear_errors(call, exception, message):
+    with pytest.raises(exception, match=message):
+        call()

@@ -1,0 +1,350 @@
+// The LADSPA library and the LV2 plugin binary loaded as a host loads them: what they declare,
+// the latency they report, and their error stream whatever the host's block sizes, in place
+// or not.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <ladspa.h>
+#include <lv2/core/lv2.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plugin_instance.h"
+#include "streaming_filter.h"
+
+namespace {
+
+class Library {
+  public:
+    explicit Library(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+    template <typename Function>
+    Function symbol(const char* name) const {
+        return handle_ == nullptr ? nullptr : reinterpret_cast<Function>(dlsym(handle_, name));
+    }
+    bool loaded() const { return handle_ != nullptr; }
+
+  private:
+    void* handle_;
+};
+
+const Library& ladspaLibrary() {
+    static const Library library(QUENBAR_LADSPA_PATH);
+    return library;
+}
+const Library& lv2Library() {
+    static const Library library(QUENBAR_LV2_BINARY);
+    return library;
+}
+
+std::vector<const LADSPA_Descriptor*> ladspaDescriptors() {
+    const auto entry = ladspaLibrary().symbol<LADSPA_Descriptor_Function>("ladspa_descriptor");
+    std::vector<const LADSPA_Descriptor*> all;
+    if (entry == nullptr) return all;
+    for (unsigned long i = 0; const LADSPA_Descriptor* d = entry(i); ++i) all.push_back(d);
+    return all;
+}
+
+std::vector<const LV2_Descriptor*> lv2Descriptors() {
+    const auto entry = lv2Library().symbol<LV2_Descriptor_Function>("lv2_descriptor");
+    std::vector<const LV2_Descriptor*> all;
+    if (entry == nullptr) return all;
+    for (uint32_t i = 0; const LV2_Descriptor* d = entry(i); ++i) all.push_back(d);
+    return all;
+}
+
+// A two-channel test signal in float, as a host hands it over.
+struct Signal {
+    std::vector<float> x, d;
+};
+Signal echoSignal(size_t frames) {
+    std::mt19937 rng(11);
+    std::normal_distribution<float> noise(0.0f, 1.0f);
+    Signal s{std::vector<float>(frames), std::vector<float>(frames)};
+    for (size_t t = 0; t < frames; ++t) {
+        s.x[t] = 0.1f * noise(rng);
+        s.d[t] = (t >= 5 ? 0.6f * s.x[t - 5] : 0.0f) + (t >= 9 ? -0.3f * s.x[t - 9] : 0.0f) +
+                 1e-4f * noise(rng);
+    }
+    return s;
+}
+
+// The adapter on the same floats: what every plugin run must give.
+std::vector<float> expectedError(const Signal& s, int32_t n, double mu) {
+    StreamingFilter filter;
+    EXPECT_TRUE(filter.allocate(n, mu, 0));
+    std::vector<float> error(s.x.size());
+    filter.process(s.x.data(), s.d.data(), error.data(), s.x.size());
+    return error;
+}
+
+// Drives one plugin instance through either interface; controls as a host holds them.
+struct Controls {
+    float stepSize = 0.3f, delay = 0.0f, reset = 0.0f, latency = -1.0f;
+};
+
+struct RunResult {
+    std::vector<float> error;
+    float latency;
+};
+
+template <typename Connect, typename RunFn>
+RunResult drive(const Signal& s, const std::vector<size_t>& sizes, bool inPlace, Connect connect,
+                RunFn run) {
+    Controls controls;
+    std::vector<float> x(8192), d(8192), e(8192);
+    connect(kPortSource, x.data());
+    connect(kPortTarget, d.data());
+    connect(kPortError, inPlace ? x.data() : e.data());
+    connect(kPortStepSize, &controls.stepSize);
+    connect(kPortDelay, &controls.delay);
+    connect(kPortReset, &controls.reset);
+    connect(kPortLatency, &controls.latency);
+    RunResult result{std::vector<float>(s.x.size()), 0.0f};
+    size_t done = 0;
+    for (size_t i = 0; done < s.x.size(); ++i) {
+        const size_t count = std::min(sizes[i % sizes.size()], s.x.size() - done);
+        std::copy_n(s.x.begin() + static_cast<std::ptrdiff_t>(done), count, x.begin());
+        std::copy_n(s.d.begin() + static_cast<std::ptrdiff_t>(done), count, d.begin());
+        run(count);
+        const float* out = inPlace ? x.data() : e.data();
+        std::copy_n(out, count, result.error.begin() + static_cast<std::ptrdiff_t>(done));
+        done += count;
+    }
+    result.latency = controls.latency;
+    return result;
+}
+
+std::vector<size_t> hostSizes(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<size_t> size(1, 8192);
+    std::vector<size_t> sizes(32);
+    for (size_t& s : sizes) s = size(rng);
+    return sizes;
+}
+
+struct BlockCase {
+    const char* name;
+    std::vector<size_t> sizes;
+    bool inPlace;
+};
+std::vector<BlockCase> blockCases() {
+    return {{"1", {1}, false},
+            {"7", {7}, false},
+            {"64", {64}, true},
+            {"1000", {1000}, false},
+            {"8192", {8192}, true},
+            {"varying", hostSizes(5), false},
+            {"varying, in place", hostSizes(6), true}};
+}
+
+TEST(LadspaLibrary, DeclaresOnePluginPerLengthWithThePortsInOrder) {
+    ASSERT_TRUE(ladspaLibrary().loaded()) << dlerror();
+    const auto all = ladspaDescriptors();
+    ASSERT_EQ(all.size(), 6u);
+    const char* labels[] = {"quenbar_fdaf_256",   "quenbar_fdaf_1024",  "quenbar_fdaf_4096",
+                            "quenbar_fdaf_16384", "quenbar_fdaf_65536", "quenbar_fdaf"};
+    const char* names[] = {"Source", "Target", "Error", "Step size", "Delay", "Reset", "latency"};
+    const LADSPA_PortDescriptor kinds[] = {
+        LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,   LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
+        LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO,  LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,
+        LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL, LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL,
+        LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const LADSPA_Descriptor& d = *all[i];
+        SCOPED_TRACE(labels[i]);
+        EXPECT_STREQ(d.Label, labels[i]);
+        EXPECT_FALSE(LADSPA_IS_INPLACE_BROKEN(d.Properties));
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(d.UniqueID, all[j]->UniqueID);
+        ASSERT_EQ(d.PortCount, 7u);
+        for (unsigned long p = 0; p < d.PortCount; ++p) {
+            EXPECT_STREQ(d.PortNames[p], names[p]);
+            EXPECT_EQ(d.PortDescriptors[p], kinds[p]);
+            if (LADSPA_IS_PORT_CONTROL(d.PortDescriptors[p])) {
+                EXPECT_TRUE(LADSPA_IS_HINT_HAS_DEFAULT(d.PortRangeHints[p].HintDescriptor)) << p;
+            }
+        }
+        const LADSPA_PortRangeHint* h = d.PortRangeHints;
+        // The step size: 0 ... 1, LADSPA's low default (0.25, the nearest it has to 0.3).
+        EXPECT_TRUE(LADSPA_IS_HINT_DEFAULT_LOW(h[kPortStepSize].HintDescriptor));
+        EXPECT_EQ(h[kPortStepSize].LowerBound, 0.0f);
+        EXPECT_EQ(h[kPortStepSize].UpperBound, 1.0f);
+        EXPECT_TRUE(LADSPA_IS_HINT_INTEGER(h[kPortDelay].HintDescriptor));
+        EXPECT_TRUE(LADSPA_IS_HINT_DEFAULT_0(h[kPortDelay].HintDescriptor));
+        EXPECT_EQ(h[kPortDelay].UpperBound, 10.0f);
+        EXPECT_TRUE(LADSPA_IS_HINT_TOGGLED(h[kPortReset].HintDescriptor));
+        EXPECT_TRUE(LADSPA_IS_HINT_DEFAULT_0(h[kPortReset].HintDescriptor));
+    }
+}
+
+TEST(LadspaLibrary, EveryLengthRunsAndReportsItsLatency) {
+    const auto all = ladspaDescriptors();
+    ASSERT_EQ(all.size(), 6u);
+    const int32_t lengths[] = {256, 1024, 4096, 16384, 65536, 1024};
+    const Signal s = echoSignal(3000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const LADSPA_Descriptor& d = *all[i];
+        SCOPED_TRACE(d.Label);
+        LADSPA_Handle h = d.instantiate(&d, 48000);
+        ASSERT_NE(h, nullptr);
+        const RunResult run = drive(
+            s, {1000}, false, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
+            [&](size_t frames) { d.run(h, static_cast<unsigned long>(frames)); });
+        d.activate(h);  // a second activation after the run is allowed
+        d.cleanup(h);
+        EXPECT_EQ(run.latency, static_cast<float>(lengths[i]));
+        // Still inside the latency for every length: nothing but zeros has come out yet.
+        for (size_t k = 0; k < std::min<size_t>(3000, static_cast<size_t>(lengths[i])); ++k) {
+            ASSERT_EQ(run.error[k], 0.0f) << k;
+        }
+    }
+}
+
+TEST(LadspaLibrary, AnyHostBlockSizesGiveTheSameErrorStream) {
+    const auto all = ladspaDescriptors();
+    ASSERT_FALSE(all.empty());
+    const LADSPA_Descriptor& d = *all[0];  // 256 taps
+    const Signal s = echoSignal(30000);
+    const std::vector<float> expected = expectedError(s, 256, double{0.3f});
+    for (const BlockCase& c : blockCases()) {
+        SCOPED_TRACE(c.name);
+        LADSPA_Handle h = d.instantiate(&d, 44100);
+        ASSERT_NE(h, nullptr);
+        bool activated = false;
+        const RunResult run = drive(
+            s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
+            [&](size_t frames) {
+                if (!activated) d.activate(h);
+                activated = true;
+                d.run(h, static_cast<unsigned long>(frames));
+            });
+        d.cleanup(h);
+        EXPECT_EQ(run.error, expected);
+        EXPECT_EQ(run.latency, 256.0f);
+    }
+}
+
+TEST(Lv2Plugin, OffersTheUrisAndRunsWithoutFeatures) {
+    ASSERT_TRUE(lv2Library().loaded()) << dlerror();
+    const auto all = lv2Descriptors();
+    ASSERT_EQ(all.size(), 6u);
+    const std::string uris[] = {"urn:quenbar:fdaf-256",   "urn:quenbar:fdaf-1024",
+                                "urn:quenbar:fdaf-4096",  "urn:quenbar:fdaf-16384",
+                                "urn:quenbar:fdaf-65536", "urn:quenbar:fdaf"};
+    const int32_t lengths[] = {256, 1024, 4096, 16384, 65536, 1024};
+    const Signal s = echoSignal(70000);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const LV2_Descriptor& d = *all[i];
+        SCOPED_TRACE(uris[i]);
+        EXPECT_EQ(d.URI, uris[i]);
+        const LV2_Feature* none[] = {nullptr};
+        LV2_Handle h = d.instantiate(&d, 48000.0, "/nowhere/", none);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(d.extension_data("http://lv2plug.in/ns/ext/worker#interface"), nullptr);
+        d.activate(h);
+        const RunResult run = drive(
+            s, {4096}, true, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
+            [&](size_t frames) { d.run(h, static_cast<uint32_t>(frames)); });
+        d.deactivate(h);
+        d.cleanup(h);
+        EXPECT_EQ(run.latency, static_cast<float>(lengths[i]));
+        if (lengths[i] <= 16384) {
+            EXPECT_EQ(run.error, expectedError(s, lengths[i], double{0.3f}));
+        }
+    }
+}
+
+TEST(Lv2Plugin, AnyHostBlockSizesGiveTheSameErrorStream) {
+    const auto all = lv2Descriptors();
+    ASSERT_FALSE(all.empty());
+    const LV2_Descriptor& d = *all[0];
+    const Signal s = echoSignal(30000);
+    const std::vector<float> expected = expectedError(s, 256, double{0.3f});
+    for (const BlockCase& c : blockCases()) {
+        SCOPED_TRACE(c.name);
+        LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
+        ASSERT_NE(h, nullptr);
+        bool activated = false;
+        const RunResult run = drive(
+            s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
+            [&](size_t frames) {
+                if (!activated) d.activate(h);
+                activated = true;
+                d.run(h, static_cast<uint32_t>(frames));
+            });
+        d.cleanup(h);
+        EXPECT_EQ(run.error, expected);
+    }
+}
+
+// The controls through the plugin: step size each run, Delay at activation, Reset on turning on.
+TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
+    const auto all = lv2Descriptors();
+    ASSERT_FALSE(all.empty());
+    const LV2_Descriptor& d = *all[0];
+    const Signal s = echoSignal(256 * 12);
+    struct Case {
+        const char* name;
+        float stepSize, delay;
+        bool resetAt5;
+    };
+    auto runWith = [&](const Case& c) {
+        LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
+        Controls controls;
+        controls.stepSize = c.stepSize;
+        controls.delay = c.delay;
+        std::vector<float> x = s.x, dd = s.d, e(s.x.size());
+        d.connect_port(h, kPortSource, x.data());
+        d.connect_port(h, kPortTarget, dd.data());
+        d.connect_port(h, kPortError, e.data());
+        d.connect_port(h, kPortStepSize, &controls.stepSize);
+        d.connect_port(h, kPortDelay, &controls.delay);
+        d.connect_port(h, kPortReset, &controls.reset);
+        d.connect_port(h, kPortLatency, &controls.latency);
+        d.activate(h);
+        for (size_t b = 0; b < 12; ++b) {
+            if (c.resetAt5) controls.reset = b == 5 || b == 6 ? 1.0f : 0.0f;
+            d.connect_port(h, kPortSource, x.data() + b * 256);
+            d.connect_port(h, kPortTarget, dd.data() + b * 256);
+            d.connect_port(h, kPortError, e.data() + b * 256);
+            d.run(h, 256);
+        }
+        d.cleanup(h);
+        return e;
+    };
+    const auto plain = runWith({"plain", 0.3f, 0.0f, false});
+    // Block k's error comes out during block k + 1.
+    auto blockOf = [](const std::vector<float>& e, size_t k) {
+        return std::vector<float>(e.begin() + static_cast<std::ptrdiff_t>((k + 1) * 256),
+                                  e.begin() + static_cast<std::ptrdiff_t>((k + 2) * 256));
+    };
+    auto dBlock = [&](size_t k) {
+        return std::vector<float>(s.d.begin() + static_cast<std::ptrdiff_t>(k * 256),
+                                  s.d.begin() + static_cast<std::ptrdiff_t>((k + 1) * 256));
+    };
+    const auto reset = runWith({"reset", 0.3f, 0.0f, true});
+    EXPECT_EQ(blockOf(reset, 4), blockOf(plain, 4));
+    EXPECT_EQ(blockOf(reset, 5), std::vector<float>(256, 0.0f));  // the reset block
+    EXPECT_EQ(blockOf(reset, 6), dBlock(6));  // from nothing; held on, no second reset
+    EXPECT_NE(blockOf(reset, 7), dBlock(7));
+
+    // Delay 2: blocks 0 to 2 run with zero weights, the third is the first adapted.
+    const auto delayed = runWith({"delay 2", 0.3f, 2.0f, false});
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(blockOf(delayed, k), dBlock(k)) << k;
+    EXPECT_NE(blockOf(delayed, 3), dBlock(3));
+    // Out-of-range values are held to the ranges: delay 99 is 10.
+    EXPECT_EQ(runWith({"delay 99", 0.3f, 99.0f, false}), runWith({"delay 10", 0.3f, 10.0f, false}));
+
+    // Step size 0: nothing adapts, the error is the microphone.
+    const auto still = runWith({"mu 0", 0.0f, 0.0f, false});
+    for (size_t k = 0; k < 10; ++k) EXPECT_EQ(blockOf(still, k), dBlock(k)) << k;
+    EXPECT_EQ(runWith({"mu 7", 7.0f, 0.0f, false}), runWith({"mu 1", 1.0f, 0.0f, false}));
+}
+
+}  // namespace
