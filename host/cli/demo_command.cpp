@@ -10,6 +10,7 @@
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
 #include "demo_picture.h"
+#include "output_files.h"
 #include "speex_peer.h"
 #endif
 
@@ -60,6 +61,14 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
                      "DSP or gnuplot)\n");
     }
     const bool drawPicture = options.drawPicture && !options.csv && demoHasSoundLibraries();
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    if (drawPicture) {
+        if (std::string problem = checkOutputFolder({"--picture", options.picture});
+            !problem.empty()) {
+            return fail(problem);
+        }
+    }
+#endif
 
     std::unique_ptr<SceneRun> identify;
     std::unique_ptr<SceneRun> speech;

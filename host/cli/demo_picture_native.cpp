@@ -107,10 +107,14 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         return false;
     }
     const int panels = (identify ? 2 : 0) + (speech ? 2 : 0);
+    // Drawn beside its final name and renamed into place only once gnuplot succeeded.
+    const fs::path final = fs::absolute(path);
+    const fs::path partial = final.parent_path() / ("." + final.filename().string() + ".part-" +
+                                                    std::to_string(::getpid()));
     std::ofstream script(folder / "demo.gp");
     // Legends sit below their panels, clear of the curves; time axes end with the data.
     script << "set terminal pngcairo size 1400," << (panels > 2 ? 1100 : 580) << " font 'Sans,10'\n"
-           << "set output '" << fs::absolute(path).string() << "'\n"
+           << "set output '" << partial.string() << "'\n"
            << "set datafile missing 'NaN'\n"
            << "set grid\nset key outside below center horizontal\n"
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
@@ -173,6 +177,16 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         std::getline(in, log);
     }
     fs::remove_all(folder, ec);
+    if (status == 0) {
+        fs::rename(partial, final, ec);
+        if (ec) {
+            fs::remove(partial, ec);
+            *error = "cannot put " + path + " in place: " + ec.message();
+            return false;
+        }
+    } else {
+        fs::remove(partial, ec);
+    }
     if (status != 0) {
         *error = "gnuplot could not draw " + path + (log.empty() ? "" : ": " + log);
         return false;

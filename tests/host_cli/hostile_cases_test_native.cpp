@@ -143,6 +143,7 @@ TEST_F(Hostile, FilesThatARunMustRefuse) {
         {{"run", "--source", path("sub"), "--target", path("target.wav"), "--error", path("e.wav")},
          "is not a regular file"},
         // Module files checked before they are loaded.
+        {{"demo", "--picture", path("no/such/folder/demo.png")}, "no/such/folder"},
         {{"info", "--module", path("truncated.so")}, "the file is damaged or cut short"},
         {{"info", "--module", path("sub")}, "not a regular file"},
         {{"info", "--module", path("notes.txt")}, "neither an ELF shared object nor a DLL"},
