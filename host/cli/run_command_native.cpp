@@ -28,6 +28,7 @@ constexpr long kMaxLag = 4096;
 // The largest interleaved block read at once, and the longest known response.
 constexpr double kMaxBlockBytes = double{1 << 30};
 constexpr sf_count_t kMaxTruthFrames = sf_count_t{1} << 24;
+constexpr int kMinSampleRate = 100;
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "error: %s\n", message.c_str());
@@ -265,6 +266,12 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         return fail("sample rates differ: " + options.sourcePath + " is " +
                     std::to_string(source->info().samplerate) + " Hz, " + options.targetPath +
                     " is " + std::to_string(target->info().samplerate) + " Hz");
+    }
+    if (target->info().samplerate < kMinSampleRate) {
+        // One ERLE window per second: a rate this low would make one per sample.
+        return fail(options.targetPath + " has a sample rate of " +
+                    std::to_string(target->info().samplerate) + " Hz; recordings of " +
+                    std::to_string(kMinSampleRate) + " Hz or more are taken");
     }
     for (const auto& [file, channel, option] :
          {std::tuple<const SoundFile*, int, const char*>{source.get(), run.sourceChannel,

@@ -142,8 +142,11 @@ TEST_F(Hostile, FilesThatARunMustRefuse) {
         {run({"--error", path("e.wav"), "--truth", path("missing.wav")}), "missing.wav"},
         {{"run", "--source", path("sub"), "--target", path("target.wav"), "--error", path("e.wav")},
          "is not a regular file"},
-        // Module files checked before they are loaded.
+        {{"run", "--source", path("voices/slow.wav"), "--target", path("voices/slow.wav"),
+          "--error", path("e.wav")},
+         "has a sample rate of 1 Hz; recordings of 100 Hz or more are taken"},
         {{"demo", "--picture", path("no/such/folder/demo.png")}, "no/such/folder"},
+        // Module files checked before they are loaded.
         {{"info", "--module", path("truncated.so")}, "the file is damaged or cut short"},
         {{"info", "--module", path("sub")}, "not a regular file"},
         {{"info", "--module", path("notes.txt")}, "neither an ELF shared object nor a DLL"},
