@@ -88,7 +88,7 @@ std::unique_ptr<EffectClient> StreamDriver::setUp(const Module& module, HostMode
     pinType.streamFlag = streamFlag;
     pinType.length = settings.blockLength;
     pinType.secondLength = settings.blockLength;
-    effect->setParameter(2, &pinType);
+    effect->setParameter(PARAM_PIN_TYPE, &pinType);
     if (settings.mu) effect->setMu(*settings.mu);
     if (settings.tapsOutput) effect->setTapsOutput(*settings.tapsOutput);
     if (settings.delay) effect->setDelay(*settings.delay);
