@@ -300,8 +300,14 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     // extension, or on standard output), the subtype chosen or the target's.
     const int sampleRate = target->info().samplerate;
     const std::string extension = run.errorToStdout ? "" : lowerExtension(options.errorPath);
-    const int major = extension.empty() ? (target->info().format & SF_FORMAT_TYPEMASK)
-                                        : majorFormatForExtension(extension);
+    int major = extension.empty() ? (target->info().format & SF_FORMAT_TYPEMASK)
+                                  : majorFormatForExtension(extension);
+    // A pipe cannot take a header that is written last: the stream goes as AU, whose header
+    // may leave the length open.
+    if (run.errorToStdout && lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && major != SF_FORMAT_AU) {
+        major = SF_FORMAT_AU;
+        std::fprintf(stderr, "note: standard output is a pipe; the error goes to it as AU\n");
+    }
     const int subtype = options.errorSubtype.empty() ? (target->info().format & SF_FORMAT_SUBMASK)
                                                      : subtypeNamed(options.errorSubtype);
     const int errorFormat = major | subtype;

@@ -116,6 +116,21 @@ TEST_F(RunReport, QuietPrintsNothingAndTheErrorCanGoToStandardOutput) {
     EXPECT_EQ(error.format, kPcm16);
 }
 
+// Into a real pipe the error goes as AU, which a reader at the other end (SoX here) takes.
+TEST_F(RunReport, ThroughAPipeTheErrorGoesAsAu) {
+    std::string command = std::string("'") + QUENBAR_HOST_PROGRAM + "'";
+    for (const auto& a : run({"--error", "-", "--quiet"})) command += " '" + a + "'";
+    command += " 2>'" + path("err") + "' | sox -t au - '" + path("fromsox.wav") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurpFile(path("err"));
+    EXPECT_EQ(slurpFile(path("err")),
+              "note: standard output is a pipe; the error goes to it as AU\n");
+    const TestSound error = readSound(path("fromsox.wav"));
+    EXPECT_EQ(error.frames(), kFrames);
+    const ProgramResult file = runHost(run({"--error", path("e.wav"), "--quiet"}));
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(error.samples, readSound(path("e.wav")).samples);
+}
+
 TEST_F(RunReport, TheExtensionPicksTheFormatAndTheSubtypeIsChosen) {
     const struct {
         const char* name;
