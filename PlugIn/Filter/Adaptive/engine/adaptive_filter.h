@@ -5,10 +5,12 @@
 
 #include "../dsp/complex64.h"
 #include "../dsp/fft.h"
+#include "../dsp/real_fft.h"
 
 // The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
 // the step normalised per bin by a recursive estimate of the reference power), on blocks of N
-// doubles.
+// doubles. Every signal of the filter is real, so it runs on real-input transforms and keeps the
+// N + 1 bins 0 .. N of each spectrum (the others are their conjugates).
 //
 // Recovery rules, checks around the block arithmetic that leave every block they do not act on
 // exactly as the filter computes it:
@@ -88,6 +90,8 @@ class AdaptiveFilter {
     void takeInput(const double* reference, const double* desired);
     void resetState();
     void filterAndAdapt(double* error);
+    void filterOnly(double* error);
+    bool spectrumFinite() const;
 
     // The recovery rules.
     static double admitted(double sample);
@@ -105,15 +109,14 @@ class AdaptiveFilter {
     double desiredPeak_ = 0.0;             // largest |desired| since start or the last reset
     std::atomic<uint64_t> selfResets_{0};  // written by the block thread only
 
-    // 2N points each.
-    Complex64* reference_ = nullptr;  // previous block, then this block
-    Complex64* desired_ = nullptr;    // first half used
-    Complex64* weights_ = nullptr;    // the filter's spectrum
-    Complex64* scratch_ = nullptr;
-    Complex64* error_ = nullptr;  // first half used
-    Complex64* step_ = nullptr;
-    Complex64* power_ = nullptr;  // real parts used
-    FftSpec* fftSpec_ = nullptr;
+    double* reference_ = nullptr;    // 2N: the previous block, then this block
+    double* desired_ = nullptr;      // N: this block as it entered
+    double* taps_ = nullptr;         // 2N: the N taps, then N zeros
+    Complex64* spectrum_ = nullptr;  // N + 1 bins: the reference's
+    Complex64* weights_ = nullptr;   // N + 1 bins: the filter's, the spectrum of taps_
+    Complex64* scratch_ = nullptr;   // N + 1 bins, or 2N + 2 values in the time domain
+    double* power_ = nullptr;        // N + 1 bins
+    FftRealSpec* fftSpec_ = nullptr;
     uint8_t* fftWork_ = nullptr;
 };
 

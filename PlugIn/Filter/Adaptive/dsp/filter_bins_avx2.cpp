@@ -1,0 +1,64 @@
+// The AVX2 + FMA loops of filter_bins.h: two complex values per 256-bit register. Compiled with
+// -mavx2 -mfma and used only with the FFT's AVX2 kernel set.
+#include <immintrin.h>
+
+#include "bin_ops.h"
+#include "filter_bins_kernels.h"
+
+namespace {
+
+inline __m256d swapParts(__m256d a) {
+    return _mm256_permute_pd(a, 0x5);
+}
+
+// a b with one rounding of each fused product-sum: (ar br - ai bi, ai br + ar bi).
+inline __m256d mul(__m256d a, __m256d b) {
+    const __m256d br = _mm256_movedup_pd(b);
+    const __m256d bi = _mm256_permute_pd(b, 0xF);
+    return _mm256_fmaddsub_pd(a, br, _mm256_mul_pd(swapParts(a), bi));
+}
+
+// a conj(b) = (ar br + ai bi, ai br - ar bi).
+inline __m256d mulConj(__m256d a, __m256d b) {
+    const __m256d br = _mm256_movedup_pd(b);
+    const __m256d bi = _mm256_permute_pd(b, 0xF);
+    return _mm256_fmsubadd_pd(a, br, _mm256_mul_pd(swapParts(a), bi));
+}
+
+void mulTo(const Complex64* a, const Complex64* b, Complex64* dst, int32_t count) {
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        _mm256_storeu_pd(&dst[i].re, mul(_mm256_loadu_pd(&a[i].re), _mm256_loadu_pd(&b[i].re)));
+    }
+    if (i < count) {
+        filterBinKernelsSse2.mulTo(a + i, b + i, dst + i, count - i);
+    }
+}
+
+void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, double mu) {
+    const __m256d newWeight = _mm256_set1_pd(DSP_POWER_NEW_WEIGHT);
+    const __m256d oldWeight = _mm256_set1_pd(DSP_POWER_OLD_WEIGHT);
+    const __m256d regularisation = _mm256_set1_pd(DSP_POWER_REGULARISATION);
+    const __m256d step = _mm256_set1_pd(mu);
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256d xv = _mm256_loadu_pd(&x[i].re);
+        const __m256d ev = _mm256_loadu_pd(&e[i].re);
+        const __m256d squares = _mm256_mul_pd(xv, xv);
+        const __m256d magnitude = _mm256_hadd_pd(squares, squares);  // |x0|^2 twice, |x1|^2 twice
+        const __m256d old = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(power + i)),
+                                                  0x50);  // p0 p0 p1 p1
+        const __m256d p =
+            _mm256_add_pd(_mm256_mul_pd(newWeight, magnitude), _mm256_mul_pd(oldWeight, old));
+        _mm_storeu_pd(power + i, _mm256_castpd256_pd128(_mm256_permute4x64_pd(p, 0x08)));
+        const __m256d s = _mm256_div_pd(step, _mm256_add_pd(p, regularisation));
+        _mm256_storeu_pd(&e[i].re, _mm256_mul_pd(mulConj(ev, xv), s));
+    }
+    if (i < count) {
+        filterBinKernelsSse2.gradient(x + i, e + i, power + i, count - i, mu);
+    }
+}
+
+}  // namespace
+
+const FilterBinKernels filterBinKernelsAvx2 = {mulTo, gradient};

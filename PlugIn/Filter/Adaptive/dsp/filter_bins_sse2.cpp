@@ -1,0 +1,52 @@
+// The SSE2 loops of filter_bins.h: one complex value per 128-bit register.
+#include <emmintrin.h>
+
+#include "bin_ops.h"
+#include "filter_bins_kernels.h"
+
+namespace {
+
+inline __m128d swapParts(__m128d a) {
+    return _mm_shuffle_pd(a, a, 1);
+}
+
+void mulTo(const Complex64* a, const Complex64* b, Complex64* dst, int32_t count) {
+    const __m128d negateRe = _mm_set_pd(0.0, -0.0);
+    for (int32_t i = 0; i < count; ++i) {
+        const __m128d x = _mm_loadu_pd(&a[i].re);
+        const __m128d y = _mm_loadu_pd(&b[i].re);
+        const __m128d yr = _mm_unpacklo_pd(y, y);
+        const __m128d yi = _mm_unpackhi_pd(y, y);
+        // (xr yr - xi yi, xi yr + xr yi)
+        const __m128d cross = _mm_xor_pd(_mm_mul_pd(swapParts(x), yi), negateRe);
+        _mm_storeu_pd(&dst[i].re, _mm_add_pd(_mm_mul_pd(x, yr), cross));
+    }
+}
+
+void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, double mu) {
+    const __m128d negateIm = _mm_set_pd(-0.0, 0.0);
+    const __m128d newWeight = _mm_set1_pd(DSP_POWER_NEW_WEIGHT);
+    const __m128d oldWeight = _mm_set1_pd(DSP_POWER_OLD_WEIGHT);
+    const __m128d regularisation = _mm_set1_pd(DSP_POWER_REGULARISATION);
+    const __m128d step = _mm_set1_pd(mu);
+    for (int32_t i = 0; i < count; ++i) {
+        const __m128d xv = _mm_loadu_pd(&x[i].re);
+        const __m128d ev = _mm_loadu_pd(&e[i].re);
+        const __m128d squares = _mm_mul_pd(xv, xv);
+        const __m128d magnitude = _mm_add_pd(squares, swapParts(squares));
+        const __m128d p = _mm_add_pd(_mm_mul_pd(newWeight, magnitude),
+                                     _mm_mul_pd(oldWeight, _mm_load1_pd(power + i)));
+        _mm_store_sd(power + i, p);
+        const __m128d s = _mm_div_pd(step, _mm_add_pd(p, regularisation));
+        // e conj(x) = (er xr + ei xi, ei xr - er xi)
+        const __m128d xr = _mm_unpacklo_pd(xv, xv);
+        const __m128d xi = _mm_unpackhi_pd(xv, xv);
+        const __m128d cross = _mm_xor_pd(_mm_mul_pd(swapParts(ev), xi), negateIm);
+        const __m128d g = _mm_add_pd(_mm_mul_pd(ev, xr), cross);
+        _mm_storeu_pd(&e[i].re, _mm_mul_pd(g, s));
+    }
+}
+
+}  // namespace
+
+const FilterBinKernels filterBinKernelsSse2 = {mulTo, gradient};
