@@ -1,6 +1,8 @@
 // Argument checks of filter_bins.h, the choice of loops, and the scalar loops.
 #include "filter_bins.h"
 
+#include <cmath>
+
 #include "bin_ops.h"
 #include "fft_kernel_set.h"
 #include "filter_bins_kernels.h"
@@ -27,6 +29,42 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
     }
 }
 
+// x - x is 0 for every finite x and NaN otherwise.
+inline bool finite(double x) {
+    return x - x == 0.0;
+}
+
+double admit(const double* in, double* out, int32_t count) {
+    double peak = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double v = finite(in[i]) ? in[i] : 0.0;
+        out[i] = v;
+        peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+    }
+    return peak;
+}
+
+bool subtract(const double* desired, double* y, double* error, int32_t count, double bound) {
+    bool within = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const double e = desired[i] - y[i];
+        error[i] = e;
+        y[i] = e;
+        within &= std::fabs(e) <= bound;
+    }
+    return within;
+}
+
+bool allFinite(const double* values, int32_t count) {
+    bool all = true;
+    for (int32_t i = 0; i < count; ++i) all &= finite(values[i]);
+    return all;
+}
+
+void addTo(const double* increment, double* values, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) values[i] += increment[i];
+}
+
 // The level of the FFT's active kernel set.
 const FilterBinKernels& activeKernels() {
     const FftKernelSet* fft = &fftActiveKernels();
@@ -37,7 +75,8 @@ const FilterBinKernels& activeKernels() {
 
 }  // namespace
 
-const FilterBinKernels filterBinKernelsScalar = {mulTo, gradient};
+const FilterBinKernels filterBinKernelsScalar = {mulTo,    gradient,  admit,
+                                                 subtract, allFinite, addTo};
 
 int32_t dspBinMulTo(const Complex64* a, const Complex64* b, Complex64* dst, int32_t len) {
     if (a == nullptr || b == nullptr || dst == nullptr) return DSP_STATUS_NULL_POINTER;
@@ -51,4 +90,21 @@ int32_t dspBinGradient(const Complex64* x, Complex64* e, double* power, int32_t 
     if (len <= 0) return DSP_STATUS_BAD_LENGTH;
     activeKernels().gradient(x, e, power, len, mu);
     return DSP_STATUS_OK;
+}
+
+double dspAdmitSamples(const double* in, double* out, int32_t count) {
+    return activeKernels().admit(in, out, count);
+}
+
+bool dspSubtractBounded(const double* desired, double* y, double* error, int32_t count,
+                        double bound) {
+    return activeKernels().subtract(desired, y, error, count, bound);
+}
+
+bool dspAllFinite(const double* values, int32_t count) {
+    return activeKernels().allFinite(values, count);
+}
+
+void dspAddTo(const double* increment, double* values, int32_t count) {
+    activeKernels().addTo(increment, values, count);
 }

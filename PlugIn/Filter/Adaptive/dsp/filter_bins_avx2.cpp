@@ -59,6 +59,63 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
     }
 }
 
+// x - x is 0 (an ordered equality) for every finite x and NaN otherwise.
+inline __m256d finiteMask(__m256d x) {
+    return _mm256_cmp_pd(_mm256_sub_pd(x, x), _mm256_setzero_pd(), _CMP_EQ_OQ);
+}
+
+inline __m256d magnitude(__m256d x) {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+}
+
+double admit(const double* in, double* out, int32_t count) {
+    __m256d peak = _mm256_setzero_pd();
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d x = _mm256_loadu_pd(in + i);
+        const __m256d v = _mm256_and_pd(x, finiteMask(x));
+        _mm256_storeu_pd(out + i, v);
+        peak = _mm256_max_pd(peak, magnitude(v));
+    }
+    double lanes[4];
+    _mm256_storeu_pd(lanes, peak);
+    double result = filterBinKernelsSse2.admit(in + i, out + i, count - i);
+    for (double lane : lanes) result = lane > result ? lane : result;
+    return result;
+}
+
+bool subtract(const double* desired, double* y, double* error, int32_t count, double bound) {
+    const __m256d limit = _mm256_set1_pd(bound);
+    __m256d within = _mm256_cmp_pd(limit, limit, _CMP_EQ_OQ);  // all ones unless bound is NaN
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d e = _mm256_sub_pd(_mm256_loadu_pd(desired + i), _mm256_loadu_pd(y + i));
+        _mm256_storeu_pd(error + i, e);
+        _mm256_storeu_pd(y + i, e);
+        within = _mm256_and_pd(within, _mm256_cmp_pd(magnitude(e), limit, _CMP_LE_OQ));
+    }
+    const bool tail =
+        filterBinKernelsSse2.subtract(desired + i, y + i, error + i, count - i, bound);
+    return _mm256_movemask_pd(within) == 15 && tail;
+}
+
+bool allFinite(const double* values, int32_t count) {
+    __m256d all = _mm256_cmp_pd(_mm256_setzero_pd(), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        all = _mm256_and_pd(all, finiteMask(_mm256_loadu_pd(values + i)));
+    return _mm256_movemask_pd(all) == 15 && filterBinKernelsSse2.allFinite(values + i, count - i);
+}
+
+void addTo(const double* increment, double* values, int32_t count) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        _mm256_storeu_pd(
+            values + i, _mm256_add_pd(_mm256_loadu_pd(values + i), _mm256_loadu_pd(increment + i)));
+    }
+    filterBinKernelsSse2.addTo(increment + i, values + i, count - i);
+}
+
 }  // namespace
 
-const FilterBinKernels filterBinKernelsAvx2 = {mulTo, gradient};
+const FilterBinKernels filterBinKernelsAvx2 = {mulTo, gradient, admit, subtract, allFinite, addTo};

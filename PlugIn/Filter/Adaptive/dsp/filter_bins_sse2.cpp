@@ -47,6 +47,62 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
     }
 }
 
+// x - x is 0 (an ordered equality) for every finite x and NaN otherwise.
+inline __m128d finiteMask(__m128d x) {
+    return _mm_cmpeq_pd(_mm_sub_pd(x, x), _mm_setzero_pd());
+}
+
+inline __m128d magnitude(__m128d x) {
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+}
+
+double admit(const double* in, double* out, int32_t count) {
+    __m128d peak = _mm_setzero_pd();
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d x = _mm_loadu_pd(in + i);
+        const __m128d v = _mm_and_pd(x, finiteMask(x));
+        _mm_storeu_pd(out + i, v);
+        peak = _mm_max_pd(peak, magnitude(v));
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, peak);
+    double result = filterBinKernelsScalar.admit(in + i, out + i, count - i);
+    for (double lane : lanes) result = lane > result ? lane : result;
+    return result;
+}
+
+bool subtract(const double* desired, double* y, double* error, int32_t count, double bound) {
+    const __m128d limit = _mm_set1_pd(bound);
+    __m128d within = _mm_cmpeq_pd(limit, limit);  // all ones unless bound is NaN
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d e = _mm_sub_pd(_mm_loadu_pd(desired + i), _mm_loadu_pd(y + i));
+        _mm_storeu_pd(error + i, e);
+        _mm_storeu_pd(y + i, e);
+        within = _mm_and_pd(within, _mm_cmple_pd(magnitude(e), limit));
+    }
+    const bool tail =
+        filterBinKernelsScalar.subtract(desired + i, y + i, error + i, count - i, bound);
+    return _mm_movemask_pd(within) == 3 && tail;
+}
+
+bool allFinite(const double* values, int32_t count) {
+    __m128d all = _mm_cmpeq_pd(_mm_setzero_pd(), _mm_setzero_pd());
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) all = _mm_and_pd(all, finiteMask(_mm_loadu_pd(values + i)));
+    return _mm_movemask_pd(all) == 3 && filterBinKernelsScalar.allFinite(values + i, count - i);
+}
+
+void addTo(const double* increment, double* values, int32_t count) {
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        _mm_storeu_pd(values + i,
+                      _mm_add_pd(_mm_loadu_pd(values + i), _mm_loadu_pd(increment + i)));
+    }
+    filterBinKernelsScalar.addTo(increment + i, values + i, count - i);
+}
+
 }  // namespace
 
-const FilterBinKernels filterBinKernelsSse2 = {mulTo, gradient};
+const FilterBinKernels filterBinKernelsSse2 = {mulTo, gradient, admit, subtract, allFinite, addTo};

@@ -107,20 +107,19 @@ void AdaptiveFilter::release() {
     blockLength_ = 0;
 }
 
-// The previous reference block moves to the first half; the new blocks come in.
-void AdaptiveFilter::takeInput(const double* reference, const double* desired) {
+// The previous reference block moves to the first half; the new blocks come in. Returns the
+// largest |desired| of the block as it entered (0 without the rules).
+double AdaptiveFilter::takeInput(const double* reference, const double* desired) {
     const int32_t n = blockLength_;
     double* current = reference_ + n;
     std::memcpy(reference_, current, static_cast<size_t>(n) * sizeof(double));
-    if (recoveryRules_) {
-        for (int32_t k = 0; k < n; ++k) {
-            current[k] = admitted(reference[k]);
-            desired_[k] = admitted(desired[k]);
-        }
-    } else {
+    if (!recoveryRules_) {
         std::memcpy(current, reference, static_cast<size_t>(n) * sizeof(double));
         std::memcpy(desired_, desired, static_cast<size_t>(n) * sizeof(double));
+        return 0.0;
     }
+    dspAdmitSamples(reference, current, n);
+    return dspAdmitSamples(desired, desired_, n);
 }
 
 // The filter starts again from nothing; the block's input is discarded.
@@ -136,82 +135,70 @@ void AdaptiveFilter::resetState() {
 }
 
 // The block's output y = the second half of the inverse transform of X W, and its error
-// e = d - y; leaves [0, e] in the scratch array's 2N values.
-void AdaptiveFilter::filterOnly(double* error) {
+// e = d - y; leaves [0, e] in the scratch array's 2N values. True when every |e| <= bound.
+bool AdaptiveFilter::filterOnly(double* error, double bound) {
     const int32_t n = blockLength_;
-    const int32_t bins = n + 1;
-    std::memcpy(scratch_, weights_, static_cast<size_t>(bins) * sizeof(Complex64));
-    dspBinMul(spectrum_, scratch_, bins);                // X W
+    dspBinMulTo(spectrum_, weights_, scratch_, n + 1);   // X W
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);  // y
     double* y = &scratch_->re;
-    for (int32_t j = 0; j < n; ++j) {
-        const double e = desired_[j] - y[n + j];
-        error[j] = e;
-        y[n + j] = e;
-    }
+    const bool within = dspSubtractBounded(desired_, y + n, error, n, bound);
     zeroArray(y, n);
+    return within;
 }
 
 // Filters the block with the weights as they are, then adapts them (unless the adaptation
-// delay still runs) and keeps the filter at N taps.
-void AdaptiveFilter::filterAndAdapt(double* error) {
+// delay still runs) and keeps the filter at N taps. With the rules, returns whether the block
+// diverged; false without them.
+bool AdaptiveFilter::filterAndAdapt(double* error) {
     const int32_t n = blockLength_;
     const int32_t bins = n + 1;
+    // Without the rules nothing is held to a bound.
+    const double bound =
+        recoveryRules_ ? std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max())
+                       : std::numeric_limits<double>::infinity();
     dspFftRealFwd(reference_, spectrum_, fftSpec_, fftWork_);  // X
 
     if (adaptCountdown_ != 0) {
-        // Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is d,
-        // unless X is not finite (then X W is not either). Only the power estimate moves.
-        dspBinPowerUpdate(spectrum_, power_, bins);
-        if (spectrumFinite()) {
-            std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
-        } else {
-            filterOnly(error);
-        }
         // A negative delay counts away from zero and stops at the bottom of the range.
         if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
-        return;
+        // Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is
+        // d, which the bound admits (it holds the block's own desired peak), unless X is not
+        // finite (then X W is not either). Only the power estimate moves.
+        dspBinPowerUpdate(spectrum_, power_, bins);
+        if (dspAllFinite(&spectrum_->re, 2 * bins)) {
+            std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
+            return false;
+        }
+        return !filterOnly(error, bound) && recoveryRules_;
     }
 
-    filterOnly(error);
+    const bool within = filterOnly(error, bound);
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
     // P updated, then G = E conj(X) mu / (P + 1e-11).
     dspBinGradient(spectrum_, scratch_, power_, bins, stepSize());
 
     // Constraint: the update keeps taps 0 .. N-1 only. The weights are the spectrum of the taps
     // and N zeros, so adding the first half of G's impulse response to the taps and transforming
-    // them is the constrained W + G.
+    // them gives the constrained W + G.
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-    const double* increment = &scratch_->re;
-    for (int32_t k = 0; k < n; ++k) taps_[k] += increment[k];
+    dspAddTo(&scratch_->re, taps_, n);
     dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
-}
-
-// x * 0 is 0 for every finite x and NaN otherwise; four partial sums keep the additions from
-// waiting on each other.
-bool AdaptiveFilter::spectrumFinite() const {
-    const double* values = &spectrum_->re;
-    const int32_t count = 2 * (blockLength_ + 1);
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    int32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        for (int32_t lane = 0; lane < 4; ++lane) sum[lane] += values[k + lane] * 0.0;
-    }
-    for (; k < count; ++k) sum[0] += values[k] * 0.0;
-    return sum[0] + sum[1] + sum[2] + sum[3] == 0.0;
+    return recoveryRules_ && (!within || !weightsFinite());
 }
 
 void AdaptiveFilter::process(const double* reference, const double* desired, double* error,
                              double* taps) {
-    takeInput(reference, desired);
+    const double blockPeak = takeInput(reference, desired);
     // Taken in one step, so a request made while this block runs waits for the next one.
     if (resetPending_.exchange(false, std::memory_order_relaxed)) {
         resetState();
         std::memset(error, 0, static_cast<size_t>(blockLength_) * sizeof(double));
     } else {
-        if (recoveryRules_) noteDesiredPeak();
-        filterAndAdapt(error);
-        if (recoveryRules_ && diverged(error)) selfReset(error);
+        // The bound a block's error is held to includes its own desired block. Until a desired
+        // sample is non-zero the weights stay exactly zero and so does the error, which a bound
+        // of zero then admits.
+        desiredPeak_ = std::max(desiredPeak_, blockPeak);
+        if (filterAndAdapt(error)) selfReset(error);
     }
     if (taps != nullptr) copyTaps(taps);
 }
@@ -221,52 +208,10 @@ void AdaptiveFilter::copyTaps(double* taps) {
     std::memcpy(taps, taps_, static_cast<size_t>(blockLength_) * sizeof(double));
 }
 
-double AdaptiveFilter::admitted(double sample) {
-    return std::isfinite(sample) ? sample : 0.0;
-}
-
-// Before the block's arithmetic: the bound a block's error is held to includes its own desired
-// block. Until a desired sample is non-zero the weights stay exactly zero and so does the
-// error, which a bound of zero then admits. The samples are finite here.
-void AdaptiveFilter::noteDesiredPeak() {
-    // Four partial maxima, so that the comparisons do not wait on each other.
-    double peak[4] = {desiredPeak_, 0.0, 0.0, 0.0};
-    int32_t k = 0;
-    for (; k + 4 <= blockLength_; k += 4) {
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            const double magnitude = std::fabs(desired_[k + lane]);
-            peak[lane] = magnitude > peak[lane] ? magnitude : peak[lane];
-        }
-    }
-    for (; k < blockLength_; ++k) {
-        const double magnitude = std::fabs(desired_[k]);
-        peak[0] = magnitude > peak[0] ? magnitude : peak[0];
-    }
-    desiredPeak_ = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
-}
-
-// After the block's arithmetic. A NaN fails every comparison and an infinity exceeds the bound,
-// which is held below infinity, so one comparison per sample covers all three cases.
-bool AdaptiveFilter::diverged(const double* error) const {
-    const double bound = std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max());
-    bool within = true;
-    for (int32_t k = 0; k < blockLength_; ++k) within &= std::fabs(error[k]) <= bound;
-    return !within || !weightsFinite();
-}
-
 // The weights are the spectrum of N real taps, bins 0 .. N: a non-finite tap makes every bin
-// non-finite. x * 0 is 0 for every finite x and NaN otherwise; four partial sums keep the
-// additions from waiting on each other.
+// non-finite.
 bool AdaptiveFilter::weightsFinite() const {
-    const double* values = &weights_->re;
-    const int32_t count = 2 * (blockLength_ + 1);
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    int32_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-        for (int32_t lane = 0; lane < 4; ++lane) sum[lane] += values[k + lane] * 0.0;
-    }
-    for (; k < count; ++k) sum[0] += values[k] * 0.0;
-    return sum[0] + sum[1] + sum[2] + sum[3] == 0.0;
+    return dspAllFinite(&weights_->re, 2 * (blockLength_ + 1));
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.

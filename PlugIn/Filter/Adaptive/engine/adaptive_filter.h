@@ -87,16 +87,12 @@ class AdaptiveFilter {
 
   private:
     void release();
-    void takeInput(const double* reference, const double* desired);
+    double takeInput(const double* reference, const double* desired);
     void resetState();
-    void filterAndAdapt(double* error);
-    void filterOnly(double* error);
-    bool spectrumFinite() const;
+    bool filterAndAdapt(double* error);
+    bool filterOnly(double* error, double bound);
 
     // The recovery rules.
-    static double admitted(double sample);
-    void noteDesiredPeak();
-    bool diverged(const double* error) const;
     bool weightsFinite() const;
     void selfReset(double* error);
 
