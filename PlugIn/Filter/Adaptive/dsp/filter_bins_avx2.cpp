@@ -35,15 +35,33 @@ void mulTo(const Complex64* a, const Complex64* b, Complex64* dst, int32_t count
     }
 }
 
+// Four bins at a time, so that one division gives four steps.
 void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, double mu) {
     const __m256d newWeight = _mm256_set1_pd(DSP_POWER_NEW_WEIGHT);
     const __m256d oldWeight = _mm256_set1_pd(DSP_POWER_OLD_WEIGHT);
     const __m256d regularisation = _mm256_set1_pd(DSP_POWER_REGULARISATION);
     const __m256d step = _mm256_set1_pd(mu);
     int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d x01 = _mm256_loadu_pd(&x[i].re);
+        const __m256d x23 = _mm256_loadu_pd(&x[i + 2].re);
+        // hadd gives |x0|^2, |x2|^2, |x1|^2, |x3|^2; the permutation puts them in order.
+        const __m256d magnitude = _mm256_permute4x64_pd(
+            _mm256_hadd_pd(_mm256_mul_pd(x01, x01), _mm256_mul_pd(x23, x23)), 0xD8);
+        const __m256d p = _mm256_add_pd(_mm256_mul_pd(newWeight, magnitude),
+                                        _mm256_mul_pd(oldWeight, _mm256_loadu_pd(power + i)));
+        _mm256_storeu_pd(power + i, p);
+        const __m256d s = _mm256_div_pd(step, _mm256_add_pd(p, regularisation));
+        const __m256d s01 = _mm256_permute4x64_pd(s, 0x50);  // s0 s0 s1 s1
+        const __m256d s23 = _mm256_permute4x64_pd(s, 0xFA);  // s2 s2 s3 s3
+        _mm256_storeu_pd(&e[i].re, _mm256_mul_pd(mulConj(_mm256_loadu_pd(&e[i].re), x01), s01));
+        _mm256_storeu_pd(&e[i + 2].re,
+                         _mm256_mul_pd(mulConj(_mm256_loadu_pd(&e[i + 2].re), x23), s23));
+    }
+    // Then two bins (one division for two steps), then the SSE2 loop for a last one: the
+    // products of every bin but that one fused as above.
     for (; i + 2 <= count; i += 2) {
         const __m256d xv = _mm256_loadu_pd(&x[i].re);
-        const __m256d ev = _mm256_loadu_pd(&e[i].re);
         const __m256d squares = _mm256_mul_pd(xv, xv);
         const __m256d magnitude = _mm256_hadd_pd(squares, squares);  // |x0|^2 twice, |x1|^2 twice
         const __m256d old = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(power + i)),
@@ -52,7 +70,7 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
             _mm256_add_pd(_mm256_mul_pd(newWeight, magnitude), _mm256_mul_pd(oldWeight, old));
         _mm_storeu_pd(power + i, _mm256_castpd256_pd128(_mm256_permute4x64_pd(p, 0x08)));
         const __m256d s = _mm256_div_pd(step, _mm256_add_pd(p, regularisation));
-        _mm256_storeu_pd(&e[i].re, _mm256_mul_pd(mulConj(ev, xv), s));
+        _mm256_storeu_pd(&e[i].re, _mm256_mul_pd(mulConj(_mm256_loadu_pd(&e[i].re), xv), s));
     }
     if (i < count) {
         filterBinKernelsSse2.gradient(x + i, e + i, power + i, count - i, mu);

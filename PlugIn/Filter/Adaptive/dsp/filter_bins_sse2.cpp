@@ -23,27 +23,40 @@ void mulTo(const Complex64* a, const Complex64* b, Complex64* dst, int32_t count
     }
 }
 
+// Two bins at a time, so that one division gives two steps.
 void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, double mu) {
     const __m128d negateIm = _mm_set_pd(-0.0, 0.0);
     const __m128d newWeight = _mm_set1_pd(DSP_POWER_NEW_WEIGHT);
     const __m128d oldWeight = _mm_set1_pd(DSP_POWER_OLD_WEIGHT);
     const __m128d regularisation = _mm_set1_pd(DSP_POWER_REGULARISATION);
     const __m128d step = _mm_set1_pd(mu);
-    for (int32_t i = 0; i < count; ++i) {
-        const __m128d xv = _mm_loadu_pd(&x[i].re);
-        const __m128d ev = _mm_loadu_pd(&e[i].re);
-        const __m128d squares = _mm_mul_pd(xv, xv);
-        const __m128d magnitude = _mm_add_pd(squares, swapParts(squares));
-        const __m128d p = _mm_add_pd(_mm_mul_pd(newWeight, magnitude),
-                                     _mm_mul_pd(oldWeight, _mm_load1_pd(power + i)));
-        _mm_store_sd(power + i, p);
-        const __m128d s = _mm_div_pd(step, _mm_add_pd(p, regularisation));
-        // e conj(x) = (er xr + ei xi, ei xr - er xi)
+    // e conj(x) = (er xr + ei xi, ei xr - er xi)
+    const auto mulConj = [negateIm](__m128d ev, __m128d xv) {
         const __m128d xr = _mm_unpacklo_pd(xv, xv);
         const __m128d xi = _mm_unpackhi_pd(xv, xv);
         const __m128d cross = _mm_xor_pd(_mm_mul_pd(swapParts(ev), xi), negateIm);
-        const __m128d g = _mm_add_pd(_mm_mul_pd(ev, xr), cross);
-        _mm_storeu_pd(&e[i].re, _mm_mul_pd(g, s));
+        return _mm_add_pd(_mm_mul_pd(ev, xr), cross);
+    };
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d x0 = _mm_loadu_pd(&x[i].re);
+        const __m128d x1 = _mm_loadu_pd(&x[i + 1].re);
+        const __m128d squares0 = _mm_mul_pd(x0, x0);
+        const __m128d squares1 = _mm_mul_pd(x1, x1);
+        // (re^2 + im^2) of both bins, in the order the parts are added one by one.
+        const __m128d magnitude =
+            _mm_add_pd(_mm_unpacklo_pd(squares0, squares1), _mm_unpackhi_pd(squares0, squares1));
+        const __m128d p = _mm_add_pd(_mm_mul_pd(newWeight, magnitude),
+                                     _mm_mul_pd(oldWeight, _mm_loadu_pd(power + i)));
+        _mm_storeu_pd(power + i, p);
+        const __m128d s = _mm_div_pd(step, _mm_add_pd(p, regularisation));
+        _mm_storeu_pd(&e[i].re,
+                      _mm_mul_pd(mulConj(_mm_loadu_pd(&e[i].re), x0), _mm_unpacklo_pd(s, s)));
+        _mm_storeu_pd(&e[i + 1].re,
+                      _mm_mul_pd(mulConj(_mm_loadu_pd(&e[i + 1].re), x1), _mm_unpackhi_pd(s, s)));
+    }
+    if (i < count) {
+        filterBinKernelsScalar.gradient(x + i, e + i, power + i, count - i, mu);
     }
 }
 
