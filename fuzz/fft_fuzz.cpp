@@ -74,6 +74,18 @@ std::vector<Complex64> plainDft(const std::vector<Complex64>& x, bool forward, d
     return result;
 }
 
+// Equal bits, except that a NaN equals any NaN: which operand's payload a NaN carries depends on
+// the order of the operations, and the in-place and out-of-place paths may order them apart.
+bool sameValues(const std::vector<Complex64>& a, const std::vector<Complex64>& b) {
+    const auto same = [](double u, double v) {
+        return (std::isnan(u) && std::isnan(v)) || std::memcmp(&u, &v, sizeof u) == 0;
+    };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!same(a[i].re, b[i].re) || !same(a[i].im, b[i].im)) return false;
+    }
+    return true;
+}
+
 double largestMagnitude(const std::vector<Complex64>& x) {
     double largest = 0.0;
     for (const Complex64& z : x)
@@ -183,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(sameBits(x, source));
     std::vector<Complex64> z = x;
     require(inPlace(z.data(), spec, work) == DSP_STATUS_OK);
-    require(sameBits(y, z));
+    require(sameValues(y, z));
 
     if (!anyBits) {
         const double scale = directionScale(flag, forward, n);

@@ -191,7 +191,7 @@ class HostCalls {
     // loaded taps output is on (the effect announces no pin count when it loads a state).
     void restorePins() {
         uint8_t taps = 0;
-        effect_->getParameter(1, &taps);
+        effect_->getParameter(PARAM_TAPS_OUTPUT, &taps);
         host_.outputCount = taps != 0 ? 2 : 1;
     }
 

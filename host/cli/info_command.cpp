@@ -118,14 +118,14 @@ int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
         std::fprintf(stderr, "error: the module created no effect\n");
         return 1;
     }
-    for (int32_t direction = 0; direction < 2; ++direction) {
+    for (const int32_t direction : {PIN_DIRECTION_INPUT, PIN_DIRECTION_OUTPUT}) {
         for (int32_t index = 0; index < 2; ++index) {
             char name[64] = {};
             effect->getPinName(index, direction, name);
             PinFormat format{};
             effect->getPinFormat(index, direction, &format);
             std::fprintf(out, "%s pin %d: \"%s\", %s, length %d\n",
-                         direction == 0 ? "input " : "output", index, name,
+                         direction == PIN_DIRECTION_INPUT ? "input " : "output", index, name,
                          describeFlags(format.flags).c_str(), format.length);
         }
     }

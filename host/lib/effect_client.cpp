@@ -17,18 +17,18 @@ EffectClient::~EffectClient() {
 
 double EffectClient::getMu() const {
     double mu = 0.0;
-    getParameter(0, &mu);
+    getParameter(PARAM_MU, &mu);
     return mu;
 }
 
 void EffectClient::setTapsOutput(bool on) const {
     const uint8_t value = on ? 1 : 0;
-    setParameter(1, &value);
+    setParameter(PARAM_TAPS_OUTPUT, &value);
 }
 
 int32_t EffectClient::getDelay() const {
     int32_t delay = 0;
-    getParameter(4, &delay);
+    getParameter(PARAM_DELAY, &delay);
     return delay;
 }
 

@@ -60,10 +60,10 @@ class EffectClient {
     void registerParameters() const { ops().registerParameters(effect_); }
 
     // Typed parameter helpers.
-    void setMu(double mu) const { setParameter(0, &mu); }
+    void setMu(double mu) const { setParameter(PARAM_MU, &mu); }
     double getMu() const;
     void setTapsOutput(bool on) const;
-    void setDelay(int32_t delay) const { setParameter(4, &delay); }
+    void setDelay(int32_t delay) const { setParameter(PARAM_DELAY, &delay); }
     int32_t getDelay() const;
 
   private:

@@ -142,9 +142,9 @@ int32_t HostModel::handle(LEEffect* effect, int32_t code, int32_t arg, intptr_t 
         case HOST_SET_OUTPUT_COUNT:
             outputCount = arg;
             if (data != 0) {
-                outputFormats[1] = *reinterpret_cast<const PinFormat*>(data);
+                outputFormats[PIN_OUTPUT_TAPS] = *reinterpret_cast<const PinFormat*>(data);
             } else {
-                outputFormats.erase(1);
+                outputFormats.erase(PIN_OUTPUT_TAPS);
             }
             result = 1;
             break;
@@ -152,7 +152,7 @@ int32_t HostModel::handle(LEEffect* effect, int32_t code, int32_t arg, intptr_t 
             if (data != 0) {
                 const auto& format = *reinterpret_cast<const PinFormat*>(data);
                 inputFormats[arg] = format;
-                if (arg == 0 && inputFormatSetsStream) {
+                if (arg == PIN_INPUT_SOURCE && inputFormatSetsStream) {
                     setStream(format.flags, format.length, format.streamFlag);
                     streamFormat.secondLength = format.secondLength;
                 }

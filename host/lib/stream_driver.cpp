@@ -55,7 +55,7 @@ std::unique_ptr<StreamDriver> StreamDriver::create(const Module& module,
     pinType.streamFlag = streamFlag;
     pinType.length = settings.blockLength;
     pinType.secondLength = settings.blockLength;
-    effect.setParameter(2, &pinType);
+    effect.setParameter(PARAM_PIN_TYPE, &pinType);
     if (settings.mu) effect.setMu(*settings.mu);
     if (settings.tapsOutput) effect.setTapsOutput(*settings.tapsOutput);
     if (settings.delay) effect.setDelay(*settings.delay);

@@ -53,7 +53,7 @@ void runAllocationGroup(GroupContext& context) {
                     }
                     if (block > 0 && random.chance(0.05)) {
                         const uint8_t reset = 1;
-                        effect->setParameter(5, &reset);
+                        effect->setParameter(PARAM_RESET, &reset);
                     }
                     const SignalKind kind = kSignalKinds[random.below(4)];
                     processSignal(effect, call, kind, random);

@@ -122,7 +122,7 @@ class Automation {
                 return setDelay();
             case 4: {
                 const uint8_t any = static_cast<uint8_t>(random_.below(256));
-                effect_->setParameter(5, &any);
+                effect_->setParameter(PARAM_RESET, &any);
                 return "SetParameter(5, reset)";
             }
             case 5:
@@ -138,7 +138,7 @@ class Automation {
                        "after %s: the step size reads back as %.17g, outside 0..1", action.c_str(),
                        mu);
         uint8_t taps = 0xEE;
-        effect_->getParameter(1, &taps);
+        effect_->getParameter(PARAM_TAPS_OUTPUT, &taps);
         context_.check(taps == 0 || taps == 1, "after %s: taps output reads back as %d",
                        action.c_str(), taps);
         context_.check((taps == 1) == (effect_.host.outputCount >= 2),
@@ -158,9 +158,9 @@ class Automation {
     std::string setTaps() {
         const uint8_t value = random_.chance(0.5) ? static_cast<uint8_t>(random_.below(256))
                                                   : static_cast<uint8_t>(random_.below(2));
-        effect_->setParameter(1, &value);
+        effect_->setParameter(PARAM_TAPS_OUTPUT, &value);
         uint8_t taps = 0;
-        effect_->getParameter(1, &taps);
+        effect_->getParameter(PARAM_TAPS_OUTPUT, &taps);
         context_.check(taps == (value != 0 ? 1 : 0), "SetParameter(1, %d) reads back as %d", value,
                        taps);
         return "SetParameter(1, " + std::to_string(value) + ")";
@@ -168,7 +168,7 @@ class Automation {
 
     std::string setPinType() {
         const StreamFormat format = garbageFormat(random_, settings_.length);
-        effect_->setParameter(2, &format);
+        effect_->setParameter(PARAM_PIN_TYPE, &format);
         char text[96];
         std::snprintf(text, sizeof text, "SetParameter(2, flags 0x%x, lengths %d/%d)", format.flags,
                       format.length, format.secondLength);
@@ -186,7 +186,7 @@ class Automation {
     std::string readParameters() {
         char text[512];
         std::memset(text, 0x5A, sizeof text);
-        effect_->getParameter(3, text);
+        effect_->getParameter(PARAM_LENGTH, text);
         const void* end = std::memchr(text, '\0', sizeof text);
         if (context_.check(end != nullptr, "GetParameter(3) gave no terminated text")) {
             bool digits = text[0] != '\0';
@@ -195,7 +195,7 @@ class Automation {
                            "GetParameter(3) gave \"%.40s\"", text);
         }
         StreamFormat format{};
-        effect_->getParameter(2, &format);
+        effect_->getParameter(PARAM_PIN_TYPE, &format);
         return "GetParameter(2, 3)";
     }
 
@@ -279,10 +279,10 @@ void checkPanelReachesEffect(GroupContext& context, EffectUnderTest& effect) {
     context.check(effect->getDelay() == 7, "the delay field's commit of 7 gives a delay of %d",
                   effect->getDelay());
     uint8_t before = 0;
-    effect->getParameter(1, &before);
+    effect->getParameter(PARAM_TAPS_OUTPUT, &before);
     panel.clickCheckBox(window, kTapsCheckBox);
     uint8_t after = 0;
-    effect->getParameter(1, &after);
+    effect->getParameter(PARAM_TAPS_OUTPUT, &after);
     context.check(after == (before == 0 ? 1 : 0) && (after == 1) == (effect.host.outputCount >= 2),
                   "the taps check box switched the taps output from %d to %d (%d output pins)",
                   before, after, effect.host.outputCount);
@@ -320,7 +320,7 @@ void automatedRun(GroupContext& context, const RunSettings& settings, uint64_t b
     effect->setMu(0.01);
     effect.host.blockLength = settings.length;
     const uint8_t reset = 1;
-    effect->setParameter(5, &reset);
+    effect->setParameter(PARAM_RESET, &reset);
     processSignal(effect, call, SignalKind::Noise, random);
     context.check(errorIsZero(call), "%s: after automation the reset block does not output zeros",
                   describe(settings).c_str());

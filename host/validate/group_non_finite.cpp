@@ -163,7 +163,7 @@ void runNonFiniteGroup(GroupContext& context) {
                     const Recovery recovery =
                         measureRecovery(context, effect, call, twinEffect, twin, window);
                     const uint8_t reset = 1;
-                    effect->setParameter(5, &reset);
+                    effect->setParameter(PARAM_RESET, &reset);
                     const int afterReset = blocksUntilFinite(context, effect, call, 4);
                     const std::string where =
                         std::string(injection.name) + ", " + describe(settings);

@@ -57,7 +57,7 @@ void checkUnchanged(GroupContext& context, const LiveEffect& live) {
     const double mu = (*live.effect)->getMu();
     const int32_t delay = (*live.effect)->getDelay();
     uint8_t taps = 0;
-    (*live.effect)->getParameter(1, &taps);
+    (*live.effect)->getParameter(PARAM_TAPS_OUTPUT, &taps);
     context.check(mu == live.mu && delay == live.delay && (taps != 0) == live.taps,
                   "an effect's settings changed while others were used: mu %.17g (set %.17g), "
                   "delay %d (set %d), taps %d (set %d)",

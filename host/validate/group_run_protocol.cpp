@@ -290,7 +290,7 @@ void resets(GroupContext& context) {
         const uint8_t ignored = static_cast<uint8_t>(random.below(256));
 
         effect.setStream(settings.flags, settings.length);
-        effect->setParameter(5, &ignored);  // idle: nothing happens
+        effect->setParameter(PARAM_RESET, &ignored);  // idle: nothing happens
         startRun(effect, settings);
         BlockCall call(settings.flags, settings.length, settings.length);
         processSignal(effect, call, SignalKind::Noise, random);
@@ -298,7 +298,7 @@ void resets(GroupContext& context) {
                       where.c_str());
         for (int block = 0; block < 4; ++block)
             processSignal(effect, call, SignalKind::Noise, random);
-        effect->setParameter(5, &ignored);
+        effect->setParameter(PARAM_RESET, &ignored);
         processSignal(effect, call, SignalKind::Noise, random);
         context.check(errorIsZero(call) && tapsAreZero(call),
                       "%s: the block after a reset request does not output zeros", where.c_str());
@@ -307,7 +307,7 @@ void resets(GroupContext& context) {
                       "%s: the block after a reset does not start from zero weights",
                       where.c_str());
         // A reset left pending at Stop is carried out by the next run's first block.
-        effect->setParameter(5, &ignored);
+        effect->setParameter(PARAM_RESET, &ignored);
         effect->stop();
         startRun(effect, settings);
         processSignal(effect, call, SignalKind::Noise, random);

@@ -27,7 +27,7 @@ void load(EffectUnderTest& effect, const std::vector<uint8_t>& document) {
     effect.host.setDocument(document);
     effect->loadState();
     uint8_t taps = 0;
-    effect->getParameter(1, &taps);
+    effect->getParameter(PARAM_TAPS_OUTPUT, &taps);
     effect.host.outputCount = taps != 0 ? 2 : 1;
 }
 

@@ -46,7 +46,9 @@ void checkPinNames(GroupContext& context, EffectUnderTest& effect) {
             std::memset(text, kPattern, sizeof text);
             const uint8_t result = effect->getPinName(index, direction, text);
             context.check(result == 1, "GetPinName(%d, %d) returned %d", index, direction, result);
-            const bool known = (direction == 0 || direction == 1) && (index == 0 || index == 1);
+            const bool known =
+                (direction == PIN_DIRECTION_INPUT || direction == PIN_DIRECTION_OUTPUT) &&
+                (index == 0 || index == 1);
             if (known) {
                 const char* name = kNames[direction][index];
                 context.check(
@@ -74,11 +76,12 @@ void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
             PinFormat format;
             std::memset(&format, kPattern, sizeof format);
             const int32_t result = effect->getPinFormat(index, direction, &format);
-            if (direction == 0 || direction == 1) {
-                const bool vectorOfDoubles = direction == 1 && index != 0;
+            if (direction == PIN_DIRECTION_INPUT || direction == PIN_DIRECTION_OUTPUT) {
+                const bool vectorOfDoubles =
+                    direction == PIN_DIRECTION_OUTPUT && index != PIN_OUTPUT_ERROR;
                 const int32_t flags =
                     vectorOfDoubles ? (FMT_VECTOR | FMT_DOUBLE64) : FMT_PLAY_BUFFER;
-                context.check(result == (direction == 0 ? 0 : 1),
+                context.check(result == (direction == PIN_DIRECTION_INPUT ? 0 : 1),
                               "GetPinFormat(%d, %d) returned %d", index, direction, result);
                 context.check(format.flags == flags &&
                                   format.streamFlag == (vectorOfDoubles ? 0 : 1) &&
@@ -149,14 +152,15 @@ void checkParameterIndices(GroupContext& context, EffectUnderTest& effect) {
     context.addCase();
     uint8_t buffer[512];
     std::memset(buffer, kPattern, sizeof buffer);
-    context.check(effect->getParameter(5, buffer) == 0 && untouched(buffer, sizeof buffer),
-                  "GetParameter(5) wrote a value");
-    effect->getParameter(5, nullptr);
-    effect->setParameter(5, nullptr);
-    effect->setParameter(2, nullptr);
-    effect->setParameter(3, nullptr);
-    effect->setParameter(3, buffer);
-    for (int32_t index = 0; index <= 4; ++index) {
+    context.check(
+        effect->getParameter(PARAM_RESET, buffer) == 0 && untouched(buffer, sizeof buffer),
+        "GetParameter(5) wrote a value");
+    effect->getParameter(PARAM_RESET, nullptr);
+    effect->setParameter(PARAM_RESET, nullptr);
+    effect->setParameter(PARAM_PIN_TYPE, nullptr);
+    effect->setParameter(PARAM_LENGTH, nullptr);
+    effect->setParameter(PARAM_LENGTH, buffer);
+    for (int32_t index = PARAM_MU; index <= PARAM_DELAY; ++index) {
         context.addCase();
         std::memset(buffer, kPattern, sizeof buffer);
         context.check(effect->getParameter(index, buffer) == 0,
@@ -332,14 +336,15 @@ void probeContractViolations(GroupContext& context) {
              call.process(*e, 1, &process);
          }},
         {"SetParameter(0, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(0, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_MU, nullptr); }},
         {"SetParameter(1, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(1, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_TAPS_OUTPUT, nullptr); }},
         {"SetParameter(4, null)",
-         [](EffectUnderTest& e, BlockCall&) { e->setParameter(4, nullptr); }},
+         [](EffectUnderTest& e, BlockCall&) { e->setParameter(PARAM_DELAY, nullptr); }},
         {"GetParameter(0..4, null)",
          [](EffectUnderTest& e, BlockCall&) {
-             for (int32_t index = 0; index <= 4; ++index) e->getParameter(index, nullptr);
+             for (int32_t index = PARAM_MU; index <= PARAM_DELAY; ++index)
+                 e->getParameter(index, nullptr);
          }},
         {"GetName(null)", [](EffectUnderTest& e, BlockCall&) { e->getName(nullptr); }},
         {"GetPinName(0, 0, null)",

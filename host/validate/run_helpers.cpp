@@ -52,7 +52,7 @@ void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
     }
     const bool tapsGiven = effect.host.outputCount >= 2 && call.tapsPresent;
     uint8_t tapsOn = 0;
-    effect->getParameter(1, &tapsOn);
+    effect->getParameter(PARAM_TAPS_OUTPUT, &tapsOn);
     if (tapsGiven && tapsOn != 0) {
         context.check(written(call.taps), "%s: Process left the taps block unwritten",
                       where.c_str());

@@ -53,8 +53,8 @@ TEST(BareEffect, SlotsWithFixedAnswersWriteNothingAndAskNothing) {
 
     EXPECT_EQ(ops.process(e, nullptr, nullptr, nullptr), 1);
     double value = 0.25;
-    ops.setParameter(e, 0, &value, 0);
-    EXPECT_EQ(ops.getParameter(e, 0, &value), 0);
+    ops.setParameter(e, PARAM_MU, &value, 0);
+    EXPECT_EQ(ops.getParameter(e, PARAM_MU, &value), 0);
     EXPECT_EQ(value, 0.25);
     EXPECT_EQ(ops.getPanelWindow(e), nullptr);
     EXPECT_EQ(ops.reserved14(e, 1), 0);

@@ -38,8 +38,8 @@ TEST(CallingConvention, EverySlotKeepsTheStackBalanced) {
         ops.getInputCount(e);
         ops.getOutputCount(e);
         ops.setInputCount(e, 2, nullptr);
-        ops.getParameter(e, 0, &mu);
-        ops.getParameter(e, 4, &delay);
+        ops.getParameter(e, PARAM_MU, &mu);
+        ops.getParameter(e, PARAM_DELAY, &delay);
         ops.getPinFormat(e, i & 1, (i >> 1) & 1, &format);
         ops.getPanelWindow(e);
         ops.reserved14(e, 1);
@@ -55,8 +55,8 @@ TEST(CallingConvention, EverySlotKeepsTheStackBalanced) {
     }
     EXPECT_EQ(stackPointer(), before);
     for (int i = 0; i < kHostCalls; ++i) {
-        ops.setParameter(e, 0, &mu, 0);  // the values just read: nothing changes
-        ops.setParameter(e, 4, &delay, 0);
+        ops.setParameter(e, PARAM_MU, &mu, 0);  // the values just read: nothing changes
+        ops.setParameter(e, PARAM_DELAY, &delay, 0);
         ops.setOutputCount(e, 1, nullptr);
         ops.saveState(e);
         ops.loadState(e);

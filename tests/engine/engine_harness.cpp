@@ -51,7 +51,7 @@ void EngineHarness::setDelay(int32_t delay) {
 
 void EngineHarness::requestReset() {
     const uint8_t ignored = 0;
-    effect().setParameter(5, &ignored);
+    effect().setParameter(PARAM_RESET, &ignored);
 }
 
 int32_t EngineHarness::process(const void* source, const void* target, void* error, void* taps,

@@ -163,7 +163,7 @@ TEST(LengthChange, PlayBufferShowsTheOrderAndReportsTheLength) {
         EXPECT_EQ(orderText(engine), c.shown);
         ASSERT_EQ(engine.host().loggedCodes(),
                   (Codes{HOST_GET_STREAM_FORMAT, HOST_PARAMETER_CHANGED}));
-        EXPECT_EQ(engine.host().log[1].arg, 3);
+        EXPECT_EQ(engine.host().log[1].arg, PARAM_LENGTH);
         EXPECT_EQ(engine.host().log[1].data, 0);
     }
 }
@@ -177,7 +177,7 @@ TEST(LengthChange, TapsOutputAnnouncesTheTapsPinWithTheStreamLength) {
     ASSERT_EQ(engine.host().loggedCodes(),
               (Codes{HOST_GET_STREAM_FORMAT, HOST_SET_OUTPUT_FORMAT, HOST_PARAMETER_CHANGED}));
     const auto& announce = engine.host().log[1];
-    EXPECT_EQ(announce.arg, 1);
+    EXPECT_EQ(announce.arg, PIN_OUTPUT_TAPS);
     PinFormat expected;
     std::memset(&expected, 0, sizeof expected);
     expected.flags = FMT_VECTOR | FMT_DOUBLE64;

@@ -146,7 +146,7 @@ TEST(StreamDriver, SavedStateLoadsIntoANewEffect) {
     ASSERT_TRUE(loader) << error;
     EXPECT_EQ(loader->effect().getMu(), 0.125);
     uint8_t taps = 0;
-    loader->effect().getParameter(1, &taps);
+    loader->effect().getParameter(PARAM_TAPS_OUTPUT, &taps);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(loader->saveState(), saved);
 }

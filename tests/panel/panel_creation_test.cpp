@@ -39,12 +39,12 @@ TEST_F(PanelCreationTest, WindowIsAHiddenTopLevelDialog) {
 TEST_F(PanelCreationTest, InitialisationAsksBlockLengthThenAnnouncesLength) {
     const auto& log = host().log;
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].code, 11);
+    EXPECT_EQ(log[0].code, HOST_GET_BLOCK_LENGTH);
     EXPECT_EQ(log[0].arg, 0);
     EXPECT_EQ(log[0].data, 1);
     EXPECT_EQ(log[0].effect, effect().raw());
-    EXPECT_EQ(log[1].code, 29);
-    EXPECT_EQ(log[1].arg, 3);
+    EXPECT_EQ(log[1].code, HOST_PARAMETER_CHANGED);
+    EXPECT_EQ(log[1].arg, PARAM_LENGTH);
     EXPECT_EQ(log[1].data, 0);
 }
 
@@ -137,9 +137,9 @@ TEST_F(PanelCreationTest, HiddenControlsExistAndStayHidden) {
 
 TEST_F(PanelCreationTest, SelectionsMadeAtInitialisationAnnounceNoPins) {
     for (const auto& request : host().log) {
-        EXPECT_NE(request.code, 6);
-        EXPECT_NE(request.code, 7);
-        EXPECT_NE(request.code, 131);
+        EXPECT_NE(request.code, HOST_SET_INPUT_FORMAT);
+        EXPECT_NE(request.code, HOST_SET_OUTPUT_FORMAT);
+        EXPECT_NE(request.code, HOST_BEGIN_PANEL_CHANGE);
     }
 }
 
@@ -160,8 +160,8 @@ TEST_P(PanelOrderTest, OrderDisplayFollowsTheBlockLength) {
     EXPECT_EQ(text(IDC_ORDER), GetParam().shown);
     // The length is announced whatever the block length was.
     ASSERT_EQ(host().log.size(), 2u);
-    EXPECT_EQ(host().log[1].code, 29);
-    EXPECT_EQ(host().log[1].arg, 3);
+    EXPECT_EQ(host().log[1].code, HOST_PARAMETER_CHANGED);
+    EXPECT_EQ(host().log[1].arg, PARAM_LENGTH);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockLengths, PanelOrderTest,

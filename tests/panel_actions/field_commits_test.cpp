@@ -13,7 +13,8 @@ class FieldCommitsTest : public hosted_panel::HostedPanelTest {};
 TEST_F(FieldCommitsTest, DelayCommitOnlyAnnouncesTheParameter) {
     enterText(IDC_DELAY, "7");
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 4}}));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_DELAY}}));
     EXPECT_EQ(host().log.at(0).data, 0);
     EXPECT_EQ(text(IDC_DELAY), "7");
     EXPECT_EQ(effect().getDelay(), 7);
@@ -30,7 +31,9 @@ TEST_F(FieldCommitsTest, MuCommitStoresTheValueBetweenBeginAndAnnouncement) {
     enterText(IDC_MU, "0.5");
 
     EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{131, 0}, {29, 0}, {132, 0}}));
+              (std::vector<CodeArg>{{HOST_BEGIN_PANEL_CHANGE, 0},
+                                    {HOST_PARAMETER_CHANGED, PARAM_MU},
+                                    {HOST_END_PANEL_CHANGE, 0}}));
     EXPECT_EQ(muAt, (std::vector<double>{1e-9, 0.5, 0.5}));
     EXPECT_EQ(mu(), 0.5);
     EXPECT_EQ(text(IDC_MU), "0.5");
@@ -73,7 +76,9 @@ TEST_P(MuNoticeTest, PanelBoundsWhatItReads) {
     qbui::PumpMessages();
 
     EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{131, 0}, {29, 0}, {132, 0}}));
+              (std::vector<CodeArg>{{HOST_BEGIN_PANEL_CHANGE, 0},
+                                    {HOST_PARAMETER_CHANGED, PARAM_MU},
+                                    {HOST_END_PANEL_CHANGE, 0}}));
     const double stored = mu();
     EXPECT_TRUE(std::isfinite(stored));
     EXPECT_EQ(stored, c.mu);

@@ -113,7 +113,7 @@ class HostedPanelTest : public ::testing::Test {
     double mu() { return effect().getMu(); }
     uint8_t tapsOutput() {
         uint8_t value = 0xEE;
-        effect().getParameter(1, &value);
+        effect().getParameter(PARAM_TAPS_OUTPUT, &value);
         return value;
     }
     // The bytes SaveState writes: mu, tapsOutput, powerNorm.

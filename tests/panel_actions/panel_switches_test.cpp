@@ -20,7 +20,8 @@ class PanelSwitchesTest : public hosted_panel::HostedPanelTest {
 TEST_F(PanelSwitchesTest, TapsOutputTakesTheLengthOfTheCurrentStream) {
     host().setStream(FMT_PLAY_BUFFER, 1024, 1);
     click(IDC_TAPS_OUTPUT);
-    expectPinFormat(host().requestsWithCode(3).at(0), FMT_VECTOR | FMT_DOUBLE64, 1024);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0), FMT_VECTOR | FMT_DOUBLE64,
+                    1024);
 }
 
 TEST_F(PanelSwitchesTest, PowerNormBoxSetsTheSavedByteWithoutRequests) {

@@ -15,10 +15,14 @@ constexpr int kDouble64 = 3;
 
 // The announcement of one format to a host with two input pins, after the order's 29 (3).
 std::vector<CodeArg> announcement(bool withTaps) {
-    std::vector<CodeArg> codes = {{131, 0}, {7, 0}, {129, 0}, {6, 0}, {129, 0}, {6, 1}, {129, 0}};
-    if (withTaps) codes.emplace_back(7, 1);
-    codes.emplace_back(29, 2);
-    codes.emplace_back(132, 0);
+    std::vector<CodeArg> codes = {
+        {HOST_BEGIN_PANEL_CHANGE, 0}, {HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_ERROR},
+        {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 0},
+        {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 1},
+        {HOST_GET_INPUT_COUNT, 0}};
+    if (withTaps) codes.emplace_back(HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_TAPS);
+    codes.emplace_back(HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE);
+    codes.emplace_back(HOST_END_PANEL_CHANGE, 0);
     return codes;
 }
 
@@ -26,10 +30,10 @@ class PinSettingsTest : public hosted_panel::HostedPanelTest {
   protected:
     // The log's records of the announcement, in order: output 0, then the inputs.
     void expectAnnounced(int32_t flags, int32_t length) {
-        const auto outputs = host().requestsWithCode(7);
+        const auto outputs = host().requestsWithCode(HOST_SET_OUTPUT_FORMAT);
         ASSERT_GE(outputs.size(), 1u);
         expectPinFormat(outputs[0], flags, length);
-        const auto inputs = host().requestsWithCode(6);
+        const auto inputs = host().requestsWithCode(HOST_SET_INPUT_FORMAT);
         ASSERT_EQ(inputs.size(), 2u);
         for (const auto& input : inputs) expectPinFormat(input, flags, length);
     }
@@ -47,11 +51,12 @@ TEST_F(PinSettingsTest, PlayBufferDisablesTypeAndLengthAndAnnouncesTheBlockLengt
     EXPECT_FALSE(enabled(IDC_SAMPLE_TYPE));
     EXPECT_FALSE(enabled(IDC_LENGTH));
     EXPECT_EQ(text(IDC_ORDER), "9");
-    std::vector<CodeArg> expected = {{11, 0}, {29, 3}};
+    std::vector<CodeArg> expected = {{HOST_GET_BLOCK_LENGTH, 0},
+                                     {HOST_PARAMETER_CHANGED, PARAM_LENGTH}};
     const auto rest = announcement(false);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
-    EXPECT_EQ(host().requestsWithCode(11).at(0).data, 1);
+    EXPECT_EQ(host().requestsWithCode(HOST_GET_BLOCK_LENGTH).at(0).data, 1);
     // The sample type does not count for a play buffer.
     expectAnnounced(FMT_PLAY_BUFFER, 512);
     EXPECT_EQ(host().panelChangeDepth, 0);
@@ -66,7 +71,7 @@ TEST_F(PinSettingsTest, PlayBufferWithoutABlockLengthKeepsTheOrderAndStillAnnoun
         host().clearLog();
         choose(IDC_PIN_KIND, kPlayBuffer);
         EXPECT_EQ(text(IDC_ORDER), "before");
-        std::vector<CodeArg> expected = {{11, 0}};
+        std::vector<CodeArg> expected = {{HOST_GET_BLOCK_LENGTH, 0}};
         const auto rest = announcement(false);
         expected.insert(expected.end(), rest.begin(), rest.end());
         EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
@@ -109,7 +114,7 @@ TEST_P(VectorSelectionTest, EnablesTheFieldsShowsTheOrderAndAnnouncesTheLength) 
     EXPECT_TRUE(enabled(IDC_LENGTH));
     EXPECT_EQ(text(IDC_ORDER), c.order);
     EXPECT_EQ(text(IDC_LENGTH), c.shownLength);
-    std::vector<CodeArg> expected = {{29, 3}};
+    std::vector<CodeArg> expected = {{HOST_PARAMETER_CHANGED, PARAM_LENGTH}};
     const auto rest = announcement(false);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
@@ -126,7 +131,7 @@ TEST_F(PinSettingsTest, ChangingTheSampleTypeAnnouncesTheNewFlags) {
 
     choose(IDC_SAMPLE_TYPE, kDouble64);
 
-    std::vector<CodeArg> expected = {{29, 3}};
+    std::vector<CodeArg> expected = {{HOST_PARAMETER_CHANGED, PARAM_LENGTH}};
     const auto rest = announcement(false);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
@@ -143,7 +148,7 @@ TEST_F(PinSettingsTest, CommittedLengthAnnouncesThePins) {
     enterText(IDC_LENGTH, "256");
 
     EXPECT_EQ(text(IDC_ORDER), "8");
-    std::vector<CodeArg> expected = {{29, 3}};
+    std::vector<CodeArg> expected = {{HOST_PARAMETER_CHANGED, PARAM_LENGTH}};
     const auto rest = announcement(false);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
@@ -152,18 +157,18 @@ TEST_F(PinSettingsTest, CommittedLengthAnnouncesThePins) {
 
 TEST_F(PinSettingsTest, WithTapsOutputTheImpulseResponsePinFollowsTheInputs) {
     const uint8_t on = 1;
-    effect().setParameter(1, &on);
+    effect().setParameter(PARAM_TAPS_OUTPUT, &on);
     SetWindowText(item(IDC_LENGTH), "32");
     SendMessage(item(IDC_SAMPLE_TYPE), CB_SETCURSEL, kFloat32, 0);
     host().clearLog();
 
     choose(IDC_PIN_KIND, kVector);
 
-    std::vector<CodeArg> expected = {{29, 3}};
+    std::vector<CodeArg> expected = {{HOST_PARAMETER_CHANGED, PARAM_LENGTH}};
     const auto rest = announcement(true);
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), expected);
-    const auto outputs = host().requestsWithCode(7);
+    const auto outputs = host().requestsWithCode(HOST_SET_OUTPUT_FORMAT);
     ASSERT_EQ(outputs.size(), 2u);
     expectPinFormat(outputs[0], FMT_VECTOR | FMT_FLOAT32, 32);
     expectPinFormat(outputs[1], FMT_VECTOR | FMT_DOUBLE64, 32);
@@ -193,7 +198,8 @@ TEST_F(PinSettingsTest, AComboWithoutSelectionAnnouncesNothing) {
         EXPECT_EQ(enabled(IDC_LENGTH), c.lengthEnabled);
         EXPECT_TRUE(enabled(IDC_SAMPLE_TYPE));
         EXPECT_EQ(text(IDC_ORDER), c.order);
-        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 3}}));
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+                  (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_LENGTH}}));
     }
 }
 
@@ -201,13 +207,13 @@ TEST_F(PinSettingsTest, TheInputCountIsAskedBeforeEveryPin) {
     host().inputCount = 4;
     // The host drops its last two inputs while the second one is being set.
     host().intercept = [this](const qbhost::RequestRecord& record) -> std::optional<int32_t> {
-        if (record.code == 6 && record.arg == 1) host().inputCount = 2;
+        if (record.code == HOST_SET_INPUT_FORMAT && record.arg == 1) host().inputCount = 2;
         return std::nullopt;
     };
 
     choose(IDC_PIN_KIND, kPlayBuffer);
 
-    const auto inputs = host().requestsWithCode(6);
+    const auto inputs = host().requestsWithCode(HOST_SET_INPUT_FORMAT);
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(inputs[0].arg, 0);
     EXPECT_EQ(inputs[1].arg, 1);

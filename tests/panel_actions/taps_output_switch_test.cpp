@@ -21,10 +21,31 @@ struct SwitchCase {
 };
 
 const SwitchCase kSwitchCases[] = {
-    {"ParameterOn", Source::Parameter, true, {{8, 0}, {3, 2}, {29, 1}}},
-    {"ParameterOff", Source::Parameter, false, {{3, 1}, {29, 1}}},
-    {"CheckBoxOn", Source::CheckBox, true, {{131, 0}, {8, 0}, {3, 2}, {29, 1}, {132, 0}}},
-    {"CheckBoxOff", Source::CheckBox, false, {{131, 0}, {3, 1}, {29, 1}, {132, 0}}},
+    {"ParameterOn",
+     Source::Parameter,
+     true,
+     {{HOST_GET_STREAM_FORMAT, 0},
+      {HOST_SET_OUTPUT_COUNT, 2},
+      {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}},
+    {"ParameterOff",
+     Source::Parameter,
+     false,
+     {{HOST_SET_OUTPUT_COUNT, 1}, {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT}}},
+    {"CheckBoxOn",
+     Source::CheckBox,
+     true,
+     {{HOST_BEGIN_PANEL_CHANGE, 0},
+      {HOST_GET_STREAM_FORMAT, 0},
+      {HOST_SET_OUTPUT_COUNT, 2},
+      {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT},
+      {HOST_END_PANEL_CHANGE, 0}}},
+    {"CheckBoxOff",
+     Source::CheckBox,
+     false,
+     {{HOST_BEGIN_PANEL_CHANGE, 0},
+      {HOST_SET_OUTPUT_COUNT, 1},
+      {HOST_PARAMETER_CHANGED, PARAM_TAPS_OUTPUT},
+      {HOST_END_PANEL_CHANGE, 0}}},
 };
 
 class TapsOutputSwitchTest : public hosted_panel::HostedPanelTest,
@@ -39,7 +60,7 @@ class TapsOutputSwitchTest : public hosted_panel::HostedPanelTest,
     void flip(const SwitchCase& c) {
         if (c.source == Source::Parameter) {
             const uint8_t value = c.on ? 1 : 0;
-            effect().setParameter(1, &value);
+            effect().setParameter(PARAM_TAPS_OUTPUT, &value);
         } else {
             click(IDC_TAPS_OUTPUT);
         }
@@ -55,14 +76,14 @@ TEST_P(TapsOutputSwitchTest, ThePinIsThereWheneverTheTapsAreOn) {
     // What the engine would see while the host changes the pins.
     std::vector<uint8_t> tapsDuringCount;
     host().intercept = [this, &tapsDuringCount](const qbhost::RequestRecord& r) {
-        if (r.code == 3) tapsDuringCount.push_back(tapsOutput());
+        if (r.code == HOST_SET_OUTPUT_COUNT) tapsDuringCount.push_back(tapsOutput());
         return std::optional<int32_t>{};
     };
 
     flip(c);
 
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), c.requests);
-    const qbhost::RequestRecord count = host().requestsWithCode(3).at(0);
+    const qbhost::RequestRecord count = host().requestsWithCode(HOST_SET_OUTPUT_COUNT).at(0);
     if (c.on) {
         expectPinFormat(count, FMT_VECTOR | FMT_DOUBLE64, 256);
     } else {

@@ -107,7 +107,7 @@ TEST_F(HostSessionTest, RegisterLoadSetRunChangeStopSaveAndReopen) {
     EXPECT_EQ(host().outputCount, 2);
 
     effect().start();
-    EXPECT_FALSE(host().parameterWithIndex(4)->enabled);
+    EXPECT_FALSE(host().parameterWithIndex(PARAM_DELAY)->enabled);
     EXPECT_FALSE(enabled(IDC_DELAY));
     EXPECT_EQ(mu(), 0.2);  // taken from the field
 
@@ -155,7 +155,7 @@ TEST_F(HostSessionTest, RegisterLoadSetRunChangeStopSaveAndReopen) {
     EXPECT_EQ(effect().getDelay(), 3);
 
     effect().stop();
-    EXPECT_TRUE(host().parameterWithIndex(4)->enabled);
+    EXPECT_TRUE(host().parameterWithIndex(PARAM_DELAY)->enabled);
     EXPECT_TRUE(enabled(IDC_DELAY));
 
     host().document.clear();
@@ -181,7 +181,7 @@ TEST_F(HostSessionTest, RegisterLoadSetRunChangeStopSaveAndReopen) {
     reopened->loadState();
     EXPECT_EQ(reopened->getMu(), 0.25);
     uint8_t taps = 0xEE;
-    reopened->getParameter(1, &taps);
+    reopened->getParameter(PARAM_TAPS_OUTPUT, &taps);
     EXPECT_EQ(taps, 0);
     EXPECT_EQ(reopened->getDelay(), 1);  // the delay is not saved
 

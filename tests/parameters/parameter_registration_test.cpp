@@ -61,6 +61,8 @@ struct Registration {
     std::vector<uint8_t> extension;  // empty: none
 };
 
+// The host's numbers as they cross the boundary, written out rather than named: this is where
+// the parameter indices, type codes and the command value are held to the host's protocol.
 std::vector<Registration> expectedRegistrations() {
     return {
         {0, "Reset", 1, 9, 1, 5, command()},
@@ -94,7 +96,7 @@ TEST_F(ParameterRegistrationTest, SixRecordsInOrderByteForByte) {
         const Registration& r = expected[i];
         const qbhost::RequestRecord& sent = host().log[i];
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(sent.code, 27);
+        EXPECT_EQ(sent.code, HOST_REGISTER_PARAMETER);
         EXPECT_EQ(sent.arg, r.arg);
         ASSERT_EQ(sent.bytes.size(), sizeof(ParamDescriptor));
 
@@ -120,11 +122,11 @@ TEST_F(ParameterRegistrationTest, HostKnowsEachParameterUnderItsIndex) {
     effect().registerParameters();
     const char* names[] = {"MU Value",      "Taps Output",  "Pin Type",
                            "Length Filetr", "Delay Adapt.", "Reset"};
-    for (int32_t index = 0; index < 6; ++index) {
+    for (int32_t index = 0; index < PARAM_COUNT; ++index) {
         const auto* parameter = host().parameterWithIndex(index);
         ASSERT_NE(parameter, nullptr) << index;
         EXPECT_EQ(parameter->name(), names[index]);
-        EXPECT_EQ(parameter->enabled, index != 3) << names[index];
+        EXPECT_EQ(parameter->enabled, index != PARAM_LENGTH) << names[index];
     }
 }
 

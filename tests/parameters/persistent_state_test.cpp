@@ -46,22 +46,27 @@ TEST_F(PersistentStateTest, SavesThreePiecesInOrder) {
 
     effect().saveState();
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{13, 8}, {13, 1}, {13, 1}}));
+    EXPECT_EQ(
+        hosted_panel::codesAndArgs(host()),
+        (std::vector<CodeArg>{{HOST_SAVE_BYTES, 8}, {HOST_SAVE_BYTES, 1}, {HOST_SAVE_BYTES, 1}}));
     EXPECT_EQ(host().document, stateBytes(0.125, 0, 1));
 }
 
 TEST_F(PersistentStateTest, LoadMakesOnlyItsRequests) {
     load(stateBytes(0.5, 1, 0));
     EXPECT_EQ(hosted_panel::codesAndArgs(host()),
-              (std::vector<CodeArg>{{14, 8}, {14, 1}, {14, 1}, {8, 0}, {29, 3}}));
+              (std::vector<CodeArg>{{HOST_LOAD_BYTES, 8},
+                                    {HOST_LOAD_BYTES, 1},
+                                    {HOST_LOAD_BYTES, 1},
+                                    {HOST_GET_STREAM_FORMAT, 0},
+                                    {HOST_PARAMETER_CHANGED, PARAM_LENGTH}}));
 }
 
 TEST_F(PersistentStateTest, SaveThenLoadRestoresTheStepSizeBitForBit) {
     const double awkward = 0.1 + 0.2 * 1e-7;  // no short decimal form
     effect().setMu(awkward);
     const uint8_t on = 1;
-    effect().setParameter(1, &on);
+    effect().setParameter(PARAM_TAPS_OUTPUT, &on);
     effect().setDelay(9);
     const uint64_t bitsBefore = muBits();
     effect().saveState();
@@ -72,12 +77,12 @@ TEST_F(PersistentStateTest, SaveThenLoadRestoresTheStepSizeBitForBit) {
     second->loadState();
 
     double loaded = 0.0;
-    second->getParameter(0, &loaded);
+    second->getParameter(PARAM_MU, &loaded);
     uint64_t bitsAfter = 0;
     std::memcpy(&bitsAfter, &loaded, sizeof bitsAfter);
     EXPECT_EQ(bitsAfter, bitsBefore);
     uint8_t taps = 0;
-    second->getParameter(1, &taps);
+    second->getParameter(PARAM_TAPS_OUTPUT, &taps);
     EXPECT_EQ(taps, 1);
     // The delay is not part of the state.
     EXPECT_EQ(second->getDelay(), 1);
@@ -103,7 +108,8 @@ TEST_F(PersistentStateTest, LoadBringsTheChecksAndTheMuFieldInLine) {
 
 TEST_F(PersistentStateTest, LoadMakesNoPinRequestsEvenWhenTapsOutputChanges) {
     load(stateBytes(0.5, 1, 1));
-    for (const int32_t code : {3, 6, 7, 131, 132})
+    for (const int32_t code : {HOST_SET_OUTPUT_COUNT, HOST_SET_INPUT_FORMAT, HOST_SET_OUTPUT_FORMAT,
+                               HOST_BEGIN_PANEL_CHANGE, HOST_END_PANEL_CHANGE})
         EXPECT_TRUE(host().requestsWithCode(code).empty());
 }
 
@@ -151,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, LoadStreamTest, ::testing::ValuesIn(kStreamCas
 TEST_F(PersistentStateTest, ShortDocumentLeavesWhatItCannotFill) {
     effect().setMu(0.25);
     const uint8_t on = 1;
-    effect().setParameter(1, &on);
+    effect().setParameter(PARAM_TAPS_OUTPUT, &on);
 
     // Only the step size is there.
     std::vector<uint8_t> document = stateBytes(0.75, 0, 0);

@@ -21,7 +21,7 @@ class ParameterTest : public hosted_panel::HostedPanelTest {
   protected:
     void setByte(int32_t index, uint8_t value) { effect().setParameter(index, &value); }
     void setInt(int32_t index, int32_t value) { effect().setParameter(index, &value); }
-    void setPinType(const StreamFormat& format) { effect().setParameter(2, &format); }
+    void setPinType(const StreamFormat& format) { effect().setParameter(PARAM_PIN_TYPE, &format); }
 
     // The 512-byte text of a parameter, in a buffer whose bytes behind it must stay untouched.
     std::string textParameter(int32_t index) {
@@ -59,7 +59,8 @@ TEST_P(MuBoundsTest, StoresTheBoundedValueAndShowsItForTheNextRun) {
     const MuCase& c = GetParam();
     effect().setMu(c.requested);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 0}}));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_MU}}));
     EXPECT_EQ(mu(), c.stored);
     EXPECT_EQ(text(IDC_MU), c.shown);
 
@@ -82,7 +83,7 @@ TEST_F(ParameterTest, NanStepSizeIsRejected) {
 }
 
 TEST_F(ParameterTest, AnyNonZeroTapsByteSwitchesOn) {
-    setByte(1, 7);
+    setByte(PARAM_TAPS_OUTPUT, 7);
     EXPECT_EQ(tapsOutput(), 1);
     EXPECT_TRUE(checked(IDC_TAPS_OUTPUT));
 }
@@ -97,7 +98,8 @@ TEST_F(ParameterTest, PinTypeEqualToTheCurrentOneOnlyAsksForIt) {
 
     setPinType(same);
 
-    EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}}));
+    EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+              (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0}}));
     EXPECT_EQ(text(IDC_LENGTH), lengthBefore);
 }
 
@@ -110,9 +112,13 @@ StreamFormat format(int32_t flags, int32_t length) {
 }
 
 // The requests of a pin type the panel announces to a host with two inputs.
-const std::vector<CodeArg> kAnnouncedPinType = {{8, 0},   {29, 3}, {131, 0}, {7, 0},
-                                                {129, 0}, {6, 0},  {129, 0}, {6, 1},
-                                                {129, 0}, {29, 2}, {132, 0}};
+const std::vector<CodeArg> kAnnouncedPinType = {
+    {HOST_GET_STREAM_FORMAT, 0},  {HOST_PARAMETER_CHANGED, PARAM_LENGTH},
+    {HOST_BEGIN_PANEL_CHANGE, 0}, {HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_ERROR},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 0},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_SET_INPUT_FORMAT, 1},
+    {HOST_GET_INPUT_COUNT, 0},    {HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE},
+    {HOST_END_PANEL_CHANGE, 0}};
 
 TEST_F(ParameterTest, VectorPinTypeSelectsTheControlsAndAnnouncesIt) {
     setPinType(format(FMT_VECTOR | FMT_FLOAT32, 512));
@@ -124,14 +130,15 @@ TEST_F(ParameterTest, VectorPinTypeSelectsTheControlsAndAnnouncesIt) {
     EXPECT_TRUE(enabled(IDC_SAMPLE_TYPE));
     EXPECT_TRUE(enabled(IDC_LENGTH));
     EXPECT_EQ(hosted_panel::codesAndArgs(host()), kAnnouncedPinType);
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_FLOAT32, 512);
-    for (const auto& input : host().requestsWithCode(6)) {
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_FLOAT32,
+                    512);
+    for (const auto& input : host().requestsWithCode(HOST_SET_INPUT_FORMAT)) {
         expectPinFormat(input, FMT_VECTOR | FMT_FLOAT32, 512);
     }
     // The format the host now has reads back as parameter 2.
     StreamFormat current;
     std::memset(&current, kGuard, sizeof current);
-    EXPECT_EQ(effect().getParameter(2, &current), 0);
+    EXPECT_EQ(effect().getParameter(PARAM_PIN_TYPE, &current), 0);
     EXPECT_EQ(current.flags, FMT_VECTOR | FMT_FLOAT32);
     EXPECT_EQ(current.length, 512);
 }
@@ -142,14 +149,16 @@ TEST_F(ParameterTest, KeepLengthLeavesTheFieldAsItIs) {
     EXPECT_EQ(text(IDC_LENGTH), "16");
     EXPECT_EQ(selection(IDC_SAMPLE_TYPE), 3);
     // What is announced is what the panel shows.
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_DOUBLE64, 16);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0),
+                    FMT_VECTOR | FMT_DOUBLE64, 16);
 }
 
 TEST_F(ParameterTest, EightBitPinTypeLeavesTheSampleTypeSelection) {
     setPinType(format(FMT_VECTOR | FMT_INT8, 128));
 
     EXPECT_EQ(selection(IDC_SAMPLE_TYPE), 0);
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_INT32, 128);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_INT32,
+                    128);
 }
 
 TEST_F(ParameterTest, PlayBufferPinTypeTakesTheBlockLength) {
@@ -166,7 +175,7 @@ TEST_F(ParameterTest, PlayBufferPinTypeTakesTheBlockLength) {
     EXPECT_FALSE(enabled(IDC_SAMPLE_TYPE));
     EXPECT_FALSE(enabled(IDC_LENGTH));
     EXPECT_EQ(text(IDC_ORDER), "11");
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_PLAY_BUFFER, 2048);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_PLAY_BUFFER, 2048);
 }
 
 TEST_F(ParameterTest, PinTypeReadsNoFurtherThanItsLengths) {
@@ -176,9 +185,10 @@ TEST_F(ParameterTest, PinTypeReadsNoFurtherThanItsLengths) {
     std::vector<uint8_t> shortRecord(used);
     std::memcpy(shortRecord.data(), &wanted, used);
 
-    effect().setParameter(2, shortRecord.data());
+    effect().setParameter(PARAM_PIN_TYPE, shortRecord.data());
 
-    expectPinFormat(host().requestsWithCode(7).at(0), FMT_VECTOR | FMT_INT32, 32);
+    expectPinFormat(host().requestsWithCode(HOST_SET_OUTPUT_FORMAT).at(0), FMT_VECTOR | FMT_INT32,
+                    32);
 }
 
 TEST_F(ParameterTest, LengthTextFollowsTheStreamFormat) {
@@ -199,14 +209,15 @@ TEST_F(ParameterTest, LengthTextFollowsTheStreamFormat) {
         SCOPED_TRACE(c.length);
         host().setStream(FMT_VECTOR | FMT_INT32, c.length);
         host().clearLog();
-        EXPECT_EQ(textParameter(3), c.text);
-        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{8, 0}}));
+        EXPECT_EQ(textParameter(PARAM_LENGTH), c.text);
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+                  (std::vector<CodeArg>{{HOST_GET_STREAM_FORMAT, 0}}));
     }
 }
 
 TEST_F(ParameterTest, LengthCannotBeSet) {
     char text512[512] = "2048";
-    effect().setParameter(3, text512);
+    effect().setParameter(PARAM_LENGTH, text512);
     EXPECT_TRUE(host().log.empty());
 }
 
@@ -215,8 +226,9 @@ TEST_F(ParameterTest, DelayIsTheFieldsTextWithOrWithoutARun) {
         SCOPED_TRACE(running);
         if (running) effect().start();
         host().clearLog();
-        setInt(4, 7);
-        EXPECT_EQ(hosted_panel::codesAndArgs(host()), (std::vector<CodeArg>{{29, 4}}));
+        setInt(PARAM_DELAY, 7);
+        EXPECT_EQ(hosted_panel::codesAndArgs(host()),
+                  (std::vector<CodeArg>{{HOST_PARAMETER_CHANGED, PARAM_DELAY}}));
         EXPECT_EQ(text(IDC_DELAY), "7");
         EXPECT_EQ(effect().getDelay(), 7);
         if (running) effect().stop();
@@ -227,7 +239,7 @@ TEST_F(ParameterTest, DelayIsNotBounded) {
     for (const int32_t delay : {-3, 0, 123456, std::numeric_limits<int32_t>::min(),
                                 std::numeric_limits<int32_t>::max()}) {
         SCOPED_TRACE(delay);
-        setInt(4, delay);
+        setInt(PARAM_DELAY, delay);
         EXPECT_EQ(effect().getDelay(), delay);
     }
 }
@@ -242,13 +254,13 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 }
 
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
-    setByte(5, 1);
-    effect().setParameter(5, nullptr);
+    setByte(PARAM_RESET, 1);
+    effect().setParameter(PARAM_RESET, nullptr);
     EXPECT_FALSE(plugIn().filter.resetPending());  // no run: ignored
 
     effect().start();
     host().clearLog();
-    setByte(5, 0);  // the value does not count
+    setByte(PARAM_RESET, 0);  // the value does not count
     EXPECT_TRUE(host().log.empty());
     EXPECT_TRUE(plugIn().filter.resetPending());
     effect().stop();
@@ -265,7 +277,7 @@ TEST_F(ParameterTest, StreamFormatIsWrittenStraightIntoTheCallersRecord) {
     host().streamFormat.unused20[5] = 0x5A;
     StreamFormat result;
     std::memset(&result, kGuard, sizeof result);
-    EXPECT_EQ(effect().getParameter(2, &result), 0);
+    EXPECT_EQ(effect().getParameter(PARAM_PIN_TYPE, &result), 0);
     EXPECT_EQ(qbhost::recordBytes(result), qbhost::recordBytes(host().streamFormat));
     ASSERT_EQ(host().log.size(), 1u);
     EXPECT_EQ(host().log[0].data, reinterpret_cast<intptr_t>(&result));
@@ -286,8 +298,8 @@ TEST_F(ParameterTest, ValuesWriteOnlyTheirOwnSize) {
     const uint8_t tapsValue = 1;
     const int32_t delayValue = 7;
     effect().setMu(muValue);
-    setByte(1, tapsValue);
-    setInt(4, delayValue);
+    setByte(PARAM_TAPS_OUTPUT, tapsValue);
+    setInt(PARAM_DELAY, delayValue);
     struct Case {
         int32_t index;
         const void* value;
@@ -326,7 +338,7 @@ TEST_F(ParameterTest, NullValueOrUnknownIndexChangesNothing) {
 
 TEST_F(ParameterTest, TheFurtherWordIsIgnored) {
     const double value = 0.5;
-    effect().setParameter(0, &value, 12345);
+    effect().setParameter(PARAM_MU, &value, 12345);
     EXPECT_EQ(mu(), 0.5);
 }
 

@@ -57,6 +57,28 @@ void* operator new(std::size_t bytes) {
 void* operator new[](std::size_t bytes) {
     return countedAllocate(bytes);
 }
+// The nothrow forms too: otherwise they come from the run-time library while the delete
+// replaced here releases what they return (a mismatch the sanitizers report).
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    countedRelease(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    countedRelease(p);
+}
 void operator delete(void* p) noexcept {
     countedRelease(p);
 }

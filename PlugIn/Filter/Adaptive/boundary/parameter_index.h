@@ -14,3 +14,6 @@ enum ParameterIndex : int32_t {
 };
 
 inline constexpr int32_t PARAM_COUNT = 6;
+
+// The command value that the "Reset" parameter registers (its ParamCommand record).
+inline constexpr int32_t PARAM_RESET_COMMAND_VALUE = 100;

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "../dsp/power_of_two.h"
-#include "../effect/plugin.h"
+#include "plugin.h"
 
 namespace {
 

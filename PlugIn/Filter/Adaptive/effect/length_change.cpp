@@ -1,8 +1,8 @@
 #include <cstring>
 
 #include "../boundary/parameter_index.h"
-#include "../effect/plugin.h"
-#include "../effect/plugin_ops.h"
+#include "plugin.h"
+#include "plugin_ops.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "quenbar_app.h"
 
-QB_IMPLEMENT_DYNAMIC(CQuenbarApp, CWinApp)
-
 QB_BEGIN_MESSAGE_MAP(CQuenbarApp, CWinApp)
 QB_END_MESSAGE_MAP()
 

@@ -5,7 +5,6 @@
 #include "../ui/win_app.h"
 
 class CQuenbarApp : public CWinApp {
-    QB_DECLARE_DYNAMIC(CQuenbarApp)
     QB_DECLARE_MESSAGE_MAP()
   public:
     CQuenbarApp();

@@ -72,7 +72,7 @@ void PropDialog::ApplyPinSettings() {
     format.flags = flags;
     format.length = length;
     format.secondLength = length;
-    hostRequest(effect, HOST_SET_OUTPUT_FORMAT, 0, &format);
+    hostRequest(effect, HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_ERROR, &format);
     // The count is asked again before every pin: the host may change it on the way.
     for (int32_t i = 0; effect != nullptr && i < effect->ops->getInputCount(effect); ++i) {
         hostRequest(effect, HOST_SET_INPUT_FORMAT, i, &format);
@@ -81,7 +81,7 @@ void PropDialog::ApplyPinSettings() {
         m_subject.settings->tapsOutput.load(std::memory_order_relaxed) != 0) {
         format.flags = FMT_VECTOR | FMT_DOUBLE64;
         format.streamFlag = 0;
-        hostRequest(effect, HOST_SET_OUTPUT_FORMAT, 1, &format);
+        hostRequest(effect, HOST_SET_OUTPUT_FORMAT, PIN_OUTPUT_TAPS, &format);
     }
     request(effect, HOST_PARAMETER_CHANGED, PARAM_PIN_TYPE);
     request(effect, HOST_END_PANEL_CHANGE);

@@ -26,11 +26,6 @@ class CWinApp : public CCmdTarget {
     static CWinApp* ModuleApp();
 };
 
-// effect/quenbar_app still names the run-time class macros the framework no longer has; they
-// stand for nothing until those two lines go.
-#define QB_DECLARE_DYNAMIC(Class)
-#define QB_IMPLEMENT_DYNAMIC(Class, Base)
-
 namespace qbui {
 
 // Load-time start and unload of the module: capture the instance, run InitInstance; false
