@@ -20,9 +20,11 @@
 //   largest error magnitude exceeds kRunawayRatio times the largest desired magnitude since the
 //   run started or was last reset (this block's included). A diverged block resets the filter
 //   as a reset block does, except that its error output is its desired input (as entered, so
-//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them. It
-//   owns every array, its FFT specification and the transforms' work memory: start
-// allocates them, stop and the destructor release them, and a block allocates nothing.
+//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them.
+//
+// The filter owns every array, its transforms' specification and work memory: start allocates
+// them, stop and the destructor release them, and a block allocates nothing. The constraint
+// leaves the taps in the time domain, so copyTaps takes no transform.
 //
 // Threads: start, stop, process and copyTaps belong to one thread at a time (the caller's block
 // thread). setStepSize and requestReset may come from any thread at any time; each is one atomic
