@@ -4,7 +4,8 @@
 #   tools/run-fuzzers.sh                 20 s per target (the test suite's run)
 #   tools/run-fuzzers.sh --seconds N     N s per target
 #   tools/run-fuzzers.sh --long          10 minutes per target, and the inputs that found new
-#                                        coverage merged into fuzz/corpus/<target>/
+#                                        coverage merged into fuzz/corpus/<target>/; then the
+#                                        validator over 200 seeds (tools/validate-seeds.sh)
 # New inputs of a bounded run go to a scratch folder, so the repository's corpus changes only
 # with --long. A crash leaves its input in build/fuzz/artifacts/ and fails the script.
 set -euo pipefail
@@ -55,4 +56,7 @@ done
 
 echo "fuzzers:"
 printf '  %s\n' "${summary[@]}"
+if [ "$merge" -eq 1 ]; then
+  bash tools/validate-seeds.sh --seeds 200 || status=1
+fi
 exit "$status"

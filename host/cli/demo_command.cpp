@@ -6,9 +6,11 @@
 #include "block_length.h"
 #include "demo_report.h"
 #include "demo_scenes.h"
+#include "module_limits.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
 #include "demo_picture.h"
+#include "output_files.h"
 #include "speex_peer.h"
 #endif
 
@@ -43,11 +45,13 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
     if (!wantIdentify && !wantSpeech) {
         return fail("--scene " + options.scene + ": choose identify, speech or all");
     }
-    if (!isUsableBlockLength(options.blockLength)) {
-        return fail("--block " + std::to_string(options.blockLength) +
-                    " is not a power of two from 1 to " + std::to_string(kMaxBlockLength));
+    if (std::string problem = checkBlockLength(options.blockLength); !problem.empty()) {
+        return fail(problem);
     }
-    if (!std::isfinite(options.mu)) return fail("--mu must be a finite number");
+    ModuleLimits limits;
+    std::string error;
+    if (!readModuleLimits(module, &limits, &error)) return fail(error);
+    if (std::string problem = checkMu(limits, options.mu); !problem.empty()) return fail(problem);
     if (wantSpeech && !demoHasSoundLibraries()) {
         if (options.scene == "speech") {
             return fail("the speech scene needs libsndfile and Speex DSP, which this build lacks");
@@ -57,8 +61,15 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
                      "DSP or gnuplot)\n");
     }
     const bool drawPicture = options.drawPicture && !options.csv && demoHasSoundLibraries();
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    if (drawPicture) {
+        if (std::string problem = checkOutputFolder({"--picture", options.picture});
+            !problem.empty()) {
+            return fail(problem);
+        }
+    }
+#endif
 
-    std::string error;
     std::unique_ptr<SceneRun> identify;
     std::unique_ptr<SceneRun> speech;
     if (wantIdentify) {
@@ -66,13 +77,13 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
         identify->scene = identificationScene(options.blockLength);
         identify->description = identificationDescription(identify->scene);
         if (!runScene(module, options, identify.get(), &error)) return fail(error);
-        printSceneTables(out, *identify, options.blockLength, options.mu, options.csv);
+        printSceneTables(out, *identify, options.blockLength, identify->module.mu, options.csv);
     }
     if (wantSpeech && demoHasSoundLibraries()) {
         speech = std::make_unique<SceneRun>();
         speech->scene = speechScene(options.blockLength, options.voiceFolder, &speech->description);
         if (!runScene(module, options, speech.get(), &error)) return fail(error);
-        printSceneTables(out, *speech, options.blockLength, options.mu, options.csv);
+        printSceneTables(out, *speech, options.blockLength, speech->module.mu, options.csv);
     }
 #if QUENBAR_HOST_HAS_SOUND_FILES
     if (drawPicture) {

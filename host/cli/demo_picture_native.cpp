@@ -14,12 +14,30 @@ namespace {
 
 // The picture's ERLE curves use windows of an eighth of a second.
 constexpr int kCurveWindowsPerSecond = 8;
+// One colour per system in every panel.
+constexpr const char* kModuleColour = "#7b3294";
+constexpr const char* kSpeexColour = "#1b7837";
+constexpr const char* kReferenceColour = "#999999";
+// Taps below this magnitude are drawn at its level (an exact zero has no decibels).
+constexpr double kTapFloor = 1e-7;
 
 std::string number(const std::optional<double>& value) {
     if (!value || !std::isfinite(*value)) return "NaN";
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", *value);
     return text;
+}
+
+std::string tapDecibels(double value) {
+    return number(20.0 * std::log10(std::max(std::abs(value), kTapFloor)));
+}
+
+std::string colour(const char* rgb) {
+    return std::string(" lc rgb '") + rgb + "'";
+}
+
+double duration(const SceneRun& run) {
+    return static_cast<double>(run.scene.mic.size()) / run.scene.sampleRate;
 }
 
 void writeErle(const fs::path& file, const SceneRun& run) {
@@ -44,11 +62,13 @@ void writeMisalignment(const fs::path& file, const SceneRun& run, int blockLengt
     }
 }
 
+// Per tap, in dB: the true response |h| and what the module's taps miss of it, |w - h|.
 void writeTaps(const fs::path& file, const SceneRun& run) {
     std::ofstream out(file);
     for (size_t i = 0; i < run.module.taps.size(); ++i) {
         const double h = i < run.scene.response.size() ? run.scene.response[i] : 0.0;
-        out << i << ' ' << h << ' ' << run.module.taps[i] << '\n';
+        const double w = run.module.taps[i];
+        out << i << ' ' << tapDecibels(h) << ' ' << tapDecibels(w - h) << '\n';
     }
 }
 
@@ -87,12 +107,20 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         return false;
     }
     const int panels = (identify ? 2 : 0) + (speech ? 2 : 0);
+    // Drawn beside its final name and renamed into place only once gnuplot succeeded.
+    const fs::path final = fs::absolute(path);
+    const fs::path partial = final.parent_path() / ("." + final.filename().string() + ".part-" +
+                                                    std::to_string(::getpid()));
     std::ofstream script(folder / "demo.gp");
-    script << "set terminal pngcairo size 1400," << (panels > 2 ? 1000 : 520) << " font 'Sans,10'\n"
-           << "set output '" << fs::absolute(path).string() << "'\n"
+    // Legends sit below their panels, clear of the curves; time axes end with the data.
+    script << "set terminal pngcairo size 1400," << (panels > 2 ? 1100 : 580) << " font 'Sans,10'\n"
+           << "set output '" << partial.string() << "'\n"
            << "set datafile missing 'NaN'\n"
-           << "set grid\nset key bottom right box opaque\n"
+           << "set grid\nset key outside below center horizontal\n"
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
+    const std::string module = colour(kModuleColour);
+    const std::string speex = colour(kSpeexColour);
+    const std::string reference = colour(kReferenceColour);
     if (identify) {
         const int n = static_cast<int>(identify->module.taps.size());
         writeErle(folder / "identify_erle.dat", *identify);
@@ -100,18 +128,19 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         writeTaps(folder / "identify_taps.dat", *identify);
         script << "set title 'Scene 1: identifying a room response (white noise)'\n"
                << "set xlabel 'time [s]'\nset ylabel 'dB'\nset yrange [-60:50]\n"
+               << "set xrange [0:" << duration(*identify) << "]\n"
                << "plot '" << (folder / "identify_erle.dat").string()
-               << "' using 1:2 with lines lw 2 title 'ERLE module', '' using 1:3 with lines lw 2 "
-                  "title 'ERLE Speex', '"
+               << "' using 1:2 with lines lw 2" << module << " title 'ERLE module', '' using 1:3 "
+               << "with lines lw 2" << speex << " title 'ERLE Speex', '"
                << (folder / "identify_misalignment.dat").string()
-               << "' using 1:2 with lines lw 2 dt 2 title 'misalignment module'\n"
-               << "set title 'Scene 1: impulse response, true and identified by the module'\n"
-               << "set xlabel 'tap'\nset ylabel 'amplitude'\nset yrange [*:*]\n"
-               << "set xrange [0:" << n << "]\n"
+               << "' using 1:2 with lines lw 2 dt 2" << module << " title 'misalignment module'\n"
+               << "set title 'Scene 1: the true response and what the module misses of it, per "
+                  "tap'\n"
+               << "set xlabel 'tap'\nset ylabel 'magnitude [dB]'\nset yrange [-140:0]\n"
+               << "set xrange [0:" << n - 1 << "]\n"
                << "plot '" << (folder / "identify_taps.dat").string()
-               << "' using 1:2 with lines lw 2 title 'true', '' using 1:3 with lines lw 1 "
-                  "title 'module'\n"
-               << "set xrange [*:*]\n";
+               << "' using 1:2 with lines lw 1" << reference << " title 'true response |h|', '' "
+               << "using 1:3 with lines lw 1" << module << " title 'module error |w - h|'\n";
     }
     if (speech) {
         writeErle(folder / "speech_erle.dat", *speech);
@@ -123,17 +152,18 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         script << "set object 1 rect from " << dtBegin << ", graph 0 to " << dtEnd
                << ", graph 1 fc rgb '#e8e8e8' fs solid behind\n"
                << "set title 'Scene 2: echo of recorded speech (double talk shaded)'\n"
-               << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\n"
-               << "plot '" << (folder / "speech_erle.dat").string()
-               << "' using 1:2 with lines lw 2 title 'module', '' using 1:3 with lines lw 2 "
-                  "title 'Speex'\n"
+               << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\nset yrange [*:*]\n"
+               << "set xrange [0:" << duration(*speech) << "]\n"
+               << "plot '" << (folder / "speech_erle.dat").string() << "' using 1:2 with lines lw 2"
+               << module << " title 'module', '' using 1:3 with "
+               << "lines lw 2" << speex << " title 'Speex'\n"
                << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
                   "20 ms)'\n"
                << "set ylabel 'peak level [dB full scale]'\nset yrange [-100:20]\n"
                << "plot '" << (folder / "speech_envelopes.dat").string()
-               << "' using 1:2 with lines lw 1 lc rgb '#999999' title 'microphone', '' using 1:3 "
-                  "with lines lw 1 title 'module error', '' using 1:4 with lines lw 1 title "
-                  "'Speex error'\n"
+               << "' using 1:2 with lines lw 1" << reference << " title 'microphone', '' using 1:3 "
+               << "with lines lw 1" << module << " title 'module error', '' using 1:4 with lines "
+               << "lw 1" << speex << " title 'Speex error'\n"
                << "unset object 1\nset yrange [*:*]\n";
     }
     script << "unset multiplot\n";
@@ -147,6 +177,16 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         std::getline(in, log);
     }
     fs::remove_all(folder, ec);
+    if (status == 0) {
+        fs::rename(partial, final, ec);
+        if (ec) {
+            fs::remove(partial, ec);
+            *error = "cannot put " + path + " in place: " + ec.message();
+            return false;
+        }
+    } else {
+        fs::remove(partial, ec);
+    }
     if (status != 0) {
         *error = "gnuplot could not draw " + path + (log.empty() ? "" : ": " + log);
         return false;

@@ -68,6 +68,9 @@ EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
     std::vector<double> nearEnd;
 #if QUENBAR_HOST_HAS_SOUND_FILES
     const VoiceSamples voices = loadVoiceSamples(voiceFolder, kDemoSampleRate);
+    for (const std::string& skipped : voices.skipped) {
+        std::fprintf(stderr, "note: voice recording skipped: %s\n", skipped.c_str());
+    }
     if (voices.voices.size() >= 2) {
         // The near-end talker is the first voice; the far end plays all of them in turn.
         for (const auto& voice : voices.voices)

@@ -22,6 +22,11 @@ double misalignmentDb(const std::vector<double>& taps, const std::vector<double>
     return 10.0 * std::log10(difference / reference);
 }
 
+std::string unprocessedBlockMessage(size_t block, int32_t blockLength) {
+    return "the module did not process block " + std::to_string(block) +
+           "; it may not have had memory for " + std::to_string(blockLength) + " taps";
+}
+
 bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int32_t blockLength,
                       double mu, ModuleResult* result, std::string* error) {
     qbhost::StreamSettings settings;
@@ -32,6 +37,7 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
     settings.tapsOutput = true;
     auto driver = qbhost::StreamDriver::create(module, settings, error);
     if (!driver) return false;
+    result->mu = driver->effect().getMu();
 
     const auto n = static_cast<size_t>(blockLength);
     const size_t total = scene.mic.size();
@@ -39,7 +45,6 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
     result->error.assign(total, 0.0);
     result->misalignmentDb.clear();
     result->misalignmentDb.reserve((total + n - 1) / n);
-    std::chrono::steady_clock::duration processing{};
     ProgressMeter progress(scene.name + ": module", static_cast<double>(total));
     driver->start();
     for (size_t begin = 0; begin < total; begin += n) {
@@ -49,9 +54,11 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
         std::copy_n(scene.farEnd.begin() + static_cast<std::ptrdiff_t>(begin), count,
                     farEnd.begin());
         std::copy_n(scene.mic.begin() + static_cast<std::ptrdiff_t>(begin), count, mic.begin());
-        const auto start = std::chrono::steady_clock::now();
-        driver->process(farEnd.data(), mic.data(), out.data());
-        processing += std::chrono::steady_clock::now() - start;
+        if (!driver->process(farEnd.data(), mic.data(), out.data())) {
+            *error = unprocessedBlockMessage(begin / n + 1, blockLength);
+            driver->stop();
+            return false;
+        }
         std::copy_n(out.begin(), count, result->error.begin() + static_cast<std::ptrdiff_t>(begin));
         result->misalignmentDb.push_back(misalignmentDb(driver->taps(), scene.response));
         progress.update(static_cast<double>(begin + count));
@@ -59,6 +66,7 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
     driver->stop();
     result->taps = driver->taps();
     result->nanosecondsPerSample =
-        std::chrono::duration<double, std::nano>(processing).count() / static_cast<double>(total);
+        std::chrono::duration<double, std::nano>(driver->processingTime()).count() /
+        static_cast<double>(total);
     return true;
 }

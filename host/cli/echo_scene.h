@@ -28,12 +28,16 @@ struct CancellerResult {
 struct ModuleResult : CancellerResult {
     std::vector<double> misalignmentDb;  // of the taps against the true response, per block
     std::vector<double> taps;            // after the last block
+    double mu = 0.0;                     // the step size the effect reports for the run
 };
 
 // Streams the scene through the module as a host does (Play Buffer of f64, one block of
 // `blockLength` samples per Process); false and a reason in *error when it cannot.
 bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int32_t blockLength,
                       double mu, ModuleResult* result, std::string* error);
+
+// The error for a block that the module left unprocessed (numbered from 1).
+std::string unprocessedBlockMessage(size_t block, int32_t blockLength);
 
 // 10 log10 of ||w - h||^2 / ||h||^2, with w padded or cut to the length of h's support.
 double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response);

@@ -106,6 +106,7 @@ void printCurrentValue(const qbhost::EffectClient& effect,
 
 int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
     const qbhost::ModuleInfo info = qbhost::queryModuleInfo(module);
+    std::fprintf(out, "host:     quenbar-host %s\n", QUENBAR_VERSION);
     std::fprintf(out, "module:   %s\n", module.path().c_str());
     std::fprintf(out, "name:     %s\n", info.name);
     std::fprintf(out, "kind:     %d\n", info.kind);

@@ -31,19 +31,36 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     run->add_option("--target", options.targetPath, "the desired signal (microphone, input pin 1)")
         ->required();
     run->add_option("--error", options.errorPath,
-                    "where the error signal goes, in the target's file format")
+                    "where the error signal goes; its extension picks the file format (wav, "
+                    "flac, aiff, au, caf, w64, rf64; none: the target's), - for standard output "
+                    "(the report then goes to standard error)")
         ->required();
-    run->add_option(
-        "--taps", options.tapsPath,
-        "where the taps after the last block go: .wav (f64) or .csv (a padded last block "
-        "adapts too)");
+    run->add_option("--error-subtype", options.errorSubtype,
+                    "the error's sample format: pcm16, pcm24, float or double (default: the "
+                    "target's); samples beyond full scale are clipped in pcm16 and pcm24, and "
+                    "counted")
+        ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
+    run->add_option("--taps", options.tapsPath,
+                    "where the taps go: .wav (f64) or .csv; they are those after the last whole "
+                    "block (a padded last block adapts too, towards its silence)");
+    run->add_option("--truth", options.truthPath,
+                    "a known response (a sound file, channel 0): the misalignment of the taps "
+                    "against it, per second");
     run->add_option("--block", options.blockLength,
-                    "block length N = number of taps (power of two)")
+                    "block length N = number of taps (a power of two from 1 to 33554432)")
         ->capture_default_str();
     run->add_option("--mu", options.mu,
-                    "step size (default " + std::to_string(kDefaultRunMu).substr(0, 3) +
-                        ", or the one of --state)");
-    run->add_option("--delay", options.delay, "blocks that filter before the first adaptation")
+                    "step size, within the module's range (0 .. 0.9999999999; default " +
+                        std::to_string(kDefaultRunMu).substr(0, 3) + ", or the one of --state)");
+    run->add_option("--delay", options.delay,
+                    "blocks that filter before the first adaptation, within the module's range "
+                    "(0 .. 10)")
+        ->capture_default_str();
+    run->add_option("--tail", options.tail,
+                    "the last partial block: pad (processed with zeros after it; the error is as "
+                    "long as the target) or drop (not processed; the error ends with the last "
+                    "whole block)")
+        ->check(CLI::IsMember({"pad", "drop"}))
         ->capture_default_str();
     std::string mappingHelp =
         "sample type handed to the module (x: a file sample as a float in [-1, 1]):";
@@ -57,8 +74,16 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
         ->capture_default_str();
     run->add_option("--channel", options.channel, "channel of both files to use, from 0")
         ->capture_default_str();
-    run->add_option("--state", options.statePath, "a saved state to load before the run");
+    run->add_option("--source-channel", options.sourceChannel,
+                    "channel of the source (default: --channel)");
+    run->add_option("--target-channel", options.targetChannel,
+                    "channel of the target (default: --channel)");
+    run->add_option("--state", options.statePath,
+                    "a saved state (10 bytes) to load before the run; shown as read");
     run->add_option("--save-state", options.saveStatePath, "where to save the state after the run");
+    run->add_flag("--json", options.json,
+                  "print one JSON document on standard output instead of the report");
+    run->add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
     return run;
 }
 #endif
@@ -85,8 +110,10 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
                          "folder of voice recordings (.wav) for the speech scene")
             ->capture_default_str();
     }
-    demo->add_option("--mu", options.mu, "step size")->capture_default_str();
-    demo->add_option("--block", options.blockLength, "block length N = number of taps")
+    demo->add_option("--mu", options.mu, "step size, within the module's range (0 .. 0.9999999999)")
+        ->capture_default_str();
+    demo->add_option("--block", options.blockLength,
+                     "block length N = number of taps (a power of two from 1 to 33554432)")
         ->capture_default_str();
     return demo;
 }
@@ -95,8 +122,11 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    CLI::App app{"quenbar-host: loads the Quenbar module and drives it as a host does"};
+    CLI::App app{"quenbar-host: loads the Quenbar module and drives it as a host does",
+                 "quenbar-host"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quenbar-host ") + QUENBAR_VERSION);
+    app.set_help_all_flag("--help-all", "Print this help message with every subcommand's options");
     std::string modulePath = defaultModulePath();
     addModuleOption(app, modulePath);
 
@@ -121,11 +151,18 @@ int main(int argc, char** argv) {
     ValidateCommandOptions validateOptions;
     auto* validate = addValidateCommand(app, validateOptions);
 
+    if (argc <= 1) {
+        // A bare call: what the program can do, and a failure status (nothing was done).
+        std::fputs(app.help().c_str(), stdout);
+        return 1;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "error: %s (see --help)\n", e.what());

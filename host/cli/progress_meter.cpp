@@ -22,18 +22,20 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-ProgressMeter::ProgressMeter(std::string label, double total)
+ProgressMeter::ProgressMeter(std::string label, double total, bool shown)
     : label_(std::move(label)),
       total_(total > 0.0 ? total : 1.0),
       begin_(Clock::now()),
       lastShown_(begin_),
-      terminal_(QB_ISATTY(QB_FILENO(stderr)) != 0) {}
+      terminal_(QB_ISATTY(QB_FILENO(stderr)) != 0),
+      silent_(!shown) {}
 
 ProgressMeter::~ProgressMeter() {
     finish();
 }
 
 void ProgressMeter::update(double done) {
+    if (silent_) return;
     const auto now = Clock::now();
     if (now - begin_ < kMoment) return;
     if (shown_ && now - lastShown_ < (terminal_ ? kTerminalInterval : kLineInterval)) return;

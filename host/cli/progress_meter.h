@@ -8,7 +8,8 @@
 // otherwise a plain line now and then. Nothing appears for work that ends within a moment.
 class ProgressMeter {
   public:
-    ProgressMeter(std::string label, double total);
+    // A meter that is not `shown` stays silent (a quiet run).
+    ProgressMeter(std::string label, double total, bool shown = true);
     ~ProgressMeter();  // finishes the bar
     ProgressMeter(const ProgressMeter&) = delete;
     ProgressMeter& operator=(const ProgressMeter&) = delete;
@@ -25,4 +26,5 @@ class ProgressMeter {
     bool terminal_;
     bool shown_ = false;
     bool finished_ = false;
+    bool silent_ = false;
 };

@@ -16,8 +16,10 @@ class SoundFile {
   public:
     // Null and a one-line reason in *error when the file cannot be opened.
     static std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
-    // A mono file of the given major format and subtype.
-    static std::unique_ptr<SoundFile> openForWriting(const std::string& path, int format,
+    // A mono file of the given major format and subtype, written to the open descriptor `fd`
+    // (the run's temporary file, or standard output), which stays the caller's; `path` names it
+    // in messages.
+    static std::unique_ptr<SoundFile> openForWriting(const std::string& path, int fd, int format,
                                                      int sampleRate, std::string* error);
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;
@@ -29,10 +31,15 @@ class SoundFile {
     // Reads up to `frames` frames and stores one channel of them in `block` as elements of the
     // chosen type, zero-padding the rest of the block; returns the frames read.
     size_t readChannel(int channel, SampleChoice choice, void* block, size_t frames);
-    // Writes `frames` elements of the chosen type from `block`; false when the file took fewer.
-    bool write(SampleChoice choice, const void* block, size_t frames);
+    // Writes `frames` elements of the chosen type from `block`; false and the system's reason
+    // in *error when the file took fewer.
+    bool write(SampleChoice choice, const void* block, size_t frames, std::string* error);
     // Writes f64 frames as they stand.
-    bool writeDoubles(const double* values, size_t frames);
+    bool writeDoubles(const double* values, size_t frames, std::string* error);
+    // Finishes the file (its header); false and the reason in *error.
+    bool close(std::string* error);
+    // Samples written beyond full scale into an integer subtype, which holds them at full scale.
+    size_t clippedSamples() const { return clipped_; }
 
   private:
     SoundFile() = default;
@@ -40,7 +47,16 @@ class SoundFile {
     SF_INFO info_{};
     std::string path_;
     std::vector<double> doubles_;  // the interleaved frames of one block
+    bool clips_ = false;
+    size_t clipped_ = 0;
 };
+
+// The libsndfile major format a file name's extension names ("wav", "flac", ...), or 0.
+int majorFormatForExtension(const std::string& extension);
+// The extensions majorFormatForExtension knows, for messages ("wav, flac, ...").
+std::string knownSoundExtensions();
+// The subtype --error-subtype names (pcm16, pcm24, float, double), or 0.
+int subtypeNamed(const std::string& name);
 
 // "WAV, 16-bit PCM" and the like.
 std::string describeFormat(int format);

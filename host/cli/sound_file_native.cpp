@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,10 @@ void toElements(const double* in, size_t stride, size_t count, size_t frames, do
             const double lowest = static_cast<double>(std::numeric_limits<T>::min());
             const double highest = static_cast<double>(std::numeric_limits<T>::max());
             out[i] = static_cast<T>(std::clamp(std::nearbyint(value), lowest, highest));
+        } else if (std::isnan(value)) {
+            // A quiet NaN for any NaN, so that no input sample is a signalling one: those mark
+            // the output blocks the module has not written yet.
+            out[i] = std::numeric_limits<T>::quiet_NaN();
         } else {
             out[i] = static_cast<T>(value);
         }
@@ -61,7 +66,7 @@ std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, st
     return sound;
 }
 
-std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int format,
+std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int fd, int format,
                                                      int sampleRate, std::string* error) {
     std::unique_ptr<SoundFile> sound(new SoundFile());
     sound->path_ = path;
@@ -72,18 +77,33 @@ std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, in
         if (error) *error = "cannot write " + path + " as " + describeFormat(format);
         return nullptr;
     }
-    sound->file_ = sf_open(path.c_str(), SFM_WRITE, &sound->info_);
+    sound->file_ = sf_open_fd(fd, SFM_WRITE, &sound->info_, SF_FALSE);
     if (sound->file_ == nullptr) {
         if (error) *error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
     }
-    // An error beyond full scale is clipped rather than wrapped around.
+    // An error beyond full scale is clipped rather than wrapped around, and counted.
     sf_command(sound->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    sound->clips_ = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
     return sound;
 }
 
 SoundFile::~SoundFile() {
     if (file_ != nullptr) sf_close(file_);
+}
+
+bool SoundFile::close(std::string* error) {
+    if (file_ == nullptr) return true;
+    sf_write_sync(file_);
+    const int status = sf_error(file_);
+    std::string reason = status != SF_ERR_NO_ERROR ? sf_strerror(file_) : "";
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (reason.empty() && closed != 0) reason = sf_error_number(closed);
+    if (reason.empty()) return true;
+    *error = "cannot write " + path_ + ": " + reason;
+    return false;
 }
 
 size_t SoundFile::readChannel(int channel, SampleChoice choice, void* block, size_t frames) {
@@ -113,17 +133,65 @@ size_t SoundFile::readChannel(int channel, SampleChoice choice, void* block, siz
     return got;
 }
 
-bool SoundFile::write(SampleChoice choice, const void* block, size_t frames) {
+bool SoundFile::write(SampleChoice choice, const void* block, size_t frames, std::string* error) {
     ensureSize(doubles_, frames);
     for (size_t i = 0; i < frames; ++i) {
         doubles_[i] = sampleValue(block, choice, i) / fullScale(choice);
     }
-    return writeDoubles(doubles_.data(), frames);
+    return writeDoubles(doubles_.data(), frames, error);
 }
 
-bool SoundFile::writeDoubles(const double* values, size_t frames) {
+bool SoundFile::writeDoubles(const double* values, size_t frames, std::string* error) {
+    if (clips_) {
+        for (size_t i = 0; i < frames; ++i) clipped_ += (values[i] > 1.0 || values[i] < -1.0);
+    }
     const auto count = static_cast<sf_count_t>(frames);
-    return sf_writef_double(file_, values, count) == count;
+    errno = 0;
+    if (sf_writef_double(file_, values, count) == count) return true;
+    const int code = errno;
+    std::string reason = sf_strerror(file_);
+    if (code != 0) reason = std::strerror(code);
+    *error = "cannot write " + path_ + ": " + reason;
+    return false;
+}
+
+namespace {
+
+struct Extension {
+    const char* name;
+    int format;
+};
+
+constexpr Extension kExtensions[] = {
+    {"wav", SF_FORMAT_WAV},  {"flac", SF_FORMAT_FLAC}, {"aiff", SF_FORMAT_AIFF},
+    {"aif", SF_FORMAT_AIFF}, {"au", SF_FORMAT_AU},     {"caf", SF_FORMAT_CAF},
+    {"w64", SF_FORMAT_W64},  {"rf64", SF_FORMAT_RF64},
+};
+
+}  // namespace
+
+int majorFormatForExtension(const std::string& extension) {
+    for (const Extension& known : kExtensions) {
+        if (extension == known.name) return known.format;
+    }
+    return 0;
+}
+
+std::string knownSoundExtensions() {
+    std::string names;
+    for (const Extension& known : kExtensions) {
+        if (!names.empty()) names += ", ";
+        names += known.name;
+    }
+    return names;
+}
+
+int subtypeNamed(const std::string& name) {
+    if (name == "pcm16") return SF_FORMAT_PCM_16;
+    if (name == "pcm24") return SF_FORMAT_PCM_24;
+    if (name == "float") return SF_FORMAT_FLOAT;
+    if (name == "double") return SF_FORMAT_DOUBLE;
+    return 0;
 }
 
 std::string describeFormat(int format) {

@@ -9,4 +9,3 @@ inline constexpr size_t kStateBytes = 10;
 
 // False and a one-line reason in *error when the file cannot be read or is not a saved state.
 bool readStateFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
-bool writeStateFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);

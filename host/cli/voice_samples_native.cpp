@@ -8,6 +8,11 @@
 
 namespace {
 
+constexpr int kMinRate = 4000;
+constexpr int kMaxRate = 384000;
+constexpr int kMaxChannels = 64;
+constexpr sf_count_t kMaxSeconds = 600;
+
 std::vector<double> resample(const std::vector<double>& in, int from, int to) {
     if (from == to || in.empty()) return in;
     int err = 0;
@@ -48,6 +53,20 @@ VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
         std::string error;
         auto file = SoundFile::openForReading(path.string(), &error);
         if (!file) continue;
+        const SF_INFO& info = file->info();
+        if (info.samplerate < kMinRate || info.samplerate > kMaxRate) {
+            samples.skipped.push_back(
+                path.string() + ": sample rate " + std::to_string(info.samplerate) + " Hz (" +
+                std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz taken)");
+            continue;
+        }
+        if (info.channels > kMaxChannels || info.frames > kMaxSeconds * info.samplerate) {
+            samples.skipped.push_back(path.string() + ": " + std::to_string(info.channels) +
+                                      " channel(s), " + std::to_string(info.frames) +
+                                      " frames (up to " + std::to_string(kMaxChannels) +
+                                      " channels and " + std::to_string(kMaxSeconds) + " s taken)");
+            continue;
+        }
         std::vector<double> voice;
         std::vector<double> block(4096);
         for (;;) {

@@ -1,5 +1,7 @@
 #include "module_loader.h"
 
+#include "module_file_check.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -21,7 +23,31 @@ std::string platformPath(const std::string& path) {
     return path;
 }
 
+namespace {
+
+// The file the loader takes for a bare name: the one in the program's own folder, which the
+// Windows loader searches first, when it is there.
+std::string fileToCheck(const std::string& path) {
+#if defined(_WIN32)
+    if (path.find_first_of("/\\:") != std::string::npos) return path;
+    char program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return path;
+    std::string beside(program, length);
+    beside = beside.substr(0, beside.find_last_of("\\/") + 1) + path;
+    if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+#endif
+    return path;
+}
+
+}  // namespace
+
 std::unique_ptr<Module> Module::open(const std::string& path, std::string* error) {
+    const std::string problem = checkModuleFile(fileToCheck(path));
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return nullptr;
+    }
     std::unique_ptr<Module> module(new Module());
     module->path_ = path;
 #if defined(_WIN32)

@@ -22,6 +22,82 @@ size_t sampleBytes(int32_t flags) {
     }
 }
 
+namespace {
+
+// Signalling NaNs for the floating types; bytes for the integer types, one for each effect.
+constexpr uint64_t kDoubleMark = 0xFFF5A5A5A5A5A5A5ull;
+constexpr uint32_t kFloatMark = 0xFFA5A5A5u;
+constexpr uint8_t kByteMarks[2] = {0xA5, 0x5A};
+
+bool isFloating(int32_t flags) {
+    return (flags & (FMT_PLAY_BUFFER | FMT_FLOAT32 | FMT_DOUBLE64)) != 0;
+}
+
+void markBlock(void* block, int32_t flags, size_t count, int which) {
+    const size_t bytes = sampleBytes(flags);
+    auto* at = static_cast<uint8_t*>(block);
+    if (!isFloating(flags)) {
+        std::memset(at, kByteMarks[which], count * bytes);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes == sizeof(kDoubleMark)) {
+            std::memcpy(at + i * bytes, &kDoubleMark, bytes);
+        } else {
+            std::memcpy(at + i * bytes, &kFloatMark, bytes);
+        }
+    }
+}
+
+bool holdsMark(const void* block, int32_t flags, size_t count, int which) {
+    const size_t bytes = sampleBytes(flags);
+    const auto* at = static_cast<const uint8_t*>(block);
+    if (!isFloating(flags)) {
+        for (size_t i = 0; i < count * bytes; ++i) {
+            if (at[i] != kByteMarks[which]) return false;
+        }
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const void* mark = bytes == sizeof(kDoubleMark) ? static_cast<const void*>(&kDoubleMark)
+                                                        : static_cast<const void*>(&kFloatMark);
+        if (std::memcmp(at + i * bytes, mark, bytes) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<EffectClient> StreamDriver::setUp(const Module& module, HostModel& host,
+                                                  const StreamSettings& settings) {
+    // Requests made while blocks stream would otherwise grow the log without bound.
+    host.logging = false;
+    const uint8_t streamFlag = (settings.flags & FMT_PLAY_BUFFER) != 0 ? 1 : 0;
+    host.blockLength = settings.blockLength;
+    host.setStream(settings.flags, settings.blockLength, streamFlag);
+
+    auto effect = EffectClient::create(module, host);
+    if (!effect) return nullptr;
+    effect->registerParameters();
+    if (settings.state) {
+        host.setDocument(*settings.state);
+        effect->loadState();
+    }
+    StreamFormat pinType{};
+    pinType.flags = settings.flags;
+    pinType.streamFlag = streamFlag;
+    pinType.length = settings.blockLength;
+    pinType.secondLength = settings.blockLength;
+    effect->setParameter(PARAM_PIN_TYPE, &pinType);
+    if (settings.mu) effect->setMu(*settings.mu);
+    if (settings.tapsOutput) effect->setTapsOutput(*settings.tapsOutput);
+    if (settings.delay) effect->setDelay(*settings.delay);
+    // The run is this host's: whatever the effect renegotiated, the stream stays as chosen.
+    host.blockLength = settings.blockLength;
+    host.setStream(settings.flags, settings.blockLength, streamFlag);
+    return effect;
+}
+
 std::unique_ptr<StreamDriver> StreamDriver::create(const Module& module,
                                                    const StreamSettings& settings,
                                                    std::string* error) {
@@ -32,38 +108,24 @@ std::unique_ptr<StreamDriver> StreamDriver::create(const Module& module,
     std::unique_ptr<StreamDriver> driver(new StreamDriver());
     driver->flags_ = settings.flags;
     driver->blockLength_ = settings.blockLength;
-    HostModel& host = driver->host_;
-    // Requests made while blocks stream would otherwise grow the log without bound.
-    host.logging = false;
-    const uint8_t streamFlag = (settings.flags & FMT_PLAY_BUFFER) != 0 ? 1 : 0;
-    host.blockLength = settings.blockLength;
-    host.setStream(settings.flags, settings.blockLength, streamFlag);
-
-    driver->effect_ = EffectClient::create(module, host);
+    driver->effect_ = setUp(module, driver->host_, settings);
     if (!driver->effect_) {
         if (error) *error = "the module created no effect";
         return nullptr;
     }
-    const EffectClient& effect = *driver->effect_;
-    effect.registerParameters();
-    if (settings.state) {
-        host.setDocument(*settings.state);
-        effect.loadState();
+    const auto n = static_cast<size_t>(settings.blockLength);
+    driver->taps_.assign(n, 0.0);
+    if (!isFloating(settings.flags)) {
+        auto twin = std::make_unique<Twin>();
+        twin->effect = setUp(module, twin->host, settings);
+        if (!twin->effect) {
+            if (error) *error = "the module created no second effect";
+            return nullptr;
+        }
+        twin->error.assign(n * sampleBytes(settings.flags), 0);
+        twin->taps.assign(n, 0.0);
+        driver->twin_ = std::move(twin);
     }
-    StreamFormat pinType{};
-    pinType.flags = settings.flags;
-    pinType.streamFlag = streamFlag;
-    pinType.length = settings.blockLength;
-    pinType.secondLength = settings.blockLength;
-    effect.setParameter(PARAM_PIN_TYPE, &pinType);
-    if (settings.mu) effect.setMu(*settings.mu);
-    if (settings.tapsOutput) effect.setTapsOutput(*settings.tapsOutput);
-    if (settings.delay) effect.setDelay(*settings.delay);
-    // The run is this host's: whatever the effect renegotiated, the stream stays as chosen.
-    host.blockLength = settings.blockLength;
-    host.setStream(settings.flags, settings.blockLength, streamFlag);
-
-    driver->taps_.assign(static_cast<size_t>(settings.blockLength), 0.0);
     return driver;
 }
 
@@ -73,21 +135,36 @@ StreamDriver::~StreamDriver() {
 
 void StreamDriver::start() {
     effect_->start();
+    if (twin_) twin_->effect->start();
     running_ = true;
 }
 
 void StreamDriver::stop() {
     effect_->stop();
+    if (twin_) twin_->effect->stop();
     running_ = false;
 }
 
-void StreamDriver::process(const void* source, const void* target, void* error) {
-    // A block the effect leaves unwritten reads back as silence.
-    std::memset(error, 0, static_cast<size_t>(blockLength_) * sampleBytes(flags_));
+bool StreamDriver::process(const void* source, const void* target, void* error) {
+    const auto n = static_cast<size_t>(blockLength_);
+    markBlock(error, flags_, n, 0);
     pins_.set(flags_, blockLength_, const_cast<void*>(source), const_cast<void*>(target), error,
               hasTapsPin() ? taps_.data() : nullptr);
     const uint8_t control = 1;
+    const auto begin = std::chrono::steady_clock::now();
     pins_.processWith(*effect_, &control);
+    processing_ += std::chrono::steady_clock::now() - begin;
+    bool unprocessed = holdsMark(error, flags_, n, 0);
+    if (twin_) {
+        markBlock(twin_->error.data(), flags_, n, 1);
+        twin_->pins.set(flags_, blockLength_, const_cast<void*>(source), const_cast<void*>(target),
+                        twin_->error.data(),
+                        twin_->host.outputCount >= 2 ? twin_->taps.data() : nullptr);
+        twin_->pins.processWith(*twin_->effect, &control);
+        unprocessed = unprocessed && holdsMark(twin_->error.data(), flags_, n, 1);
+    }
+    if (unprocessed) std::memset(error, 0, n * sampleBytes(flags_));
+    return !unprocessed;
 }
 
 std::vector<uint8_t> StreamDriver::saveState() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,12 @@ size_t sampleBytes(int32_t flags);
 // One effect streamed as a host does it: RegisterParameters, the saved state, the parameters
 // through SetParameter, Start, one Process per block and Stop. Processing a block makes no
 // request that the host logs and allocates nothing.
+//
+// Every error block is marked before Process and looked at afterwards, so that a block the
+// effect left unprocessed (a Start that could not allocate) is never taken for output. Floating
+// types are marked with a signalling NaN, which no arithmetic produces. Integer types have no
+// value an output cannot take, so a twin effect with the same settings is fed the same blocks
+// with another mark: a block counts as unprocessed only when both marks survive.
 class StreamDriver {
   public:
     // Null and a one-line reason in *error when the module makes no effect or the settings
@@ -43,7 +50,11 @@ class StreamDriver {
     void start();
     void stop();
     // One block of blockLength samples of the stream's type in each of the three blocks.
-    void process(const void* source, const void* target, void* error);
+    // False when the effect left the error block unprocessed.
+    bool process(const void* source, const void* target, void* error);
+    // Time spent inside the effect's Process (the twin's excluded).
+    std::chrono::steady_clock::duration processingTime() const { return processing_; }
+    bool hasTwin() const { return twin_ != nullptr; }
 
     int32_t blockLength() const { return blockLength_; }
     int32_t flags() const { return flags_; }
@@ -57,9 +68,21 @@ class StreamDriver {
     const EffectClient& effect() const { return *effect_; }
 
   private:
+    // The second effect of an integer stream, with its own host and blocks.
+    struct Twin {
+        HostModel host;
+        std::unique_ptr<EffectClient> effect;
+        BlockPins pins;
+        std::vector<uint8_t> error;
+        std::vector<double> taps;
+    };
     StreamDriver() = default;
+    static std::unique_ptr<EffectClient> setUp(const Module& module, HostModel& host,
+                                               const StreamSettings& settings);
     HostModel host_;
     std::unique_ptr<EffectClient> effect_;
+    std::unique_ptr<Twin> twin_;
+    std::chrono::steady_clock::duration processing_{};
     BlockPins pins_;
     std::vector<double> taps_;
     int32_t flags_ = 0;

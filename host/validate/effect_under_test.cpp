@@ -65,8 +65,8 @@ int32_t BlockCall::process(const qbhost::EffectClient& effect, int32_t outputCou
 }
 
 void BlockCall::markOutputs() {
-    error.fillPattern();
-    taps.fillPattern();
+    error.mark(outputMark);
+    taps.mark(outputMark);
 }
 
 }  // namespace qbvalidate

@@ -60,8 +60,10 @@ class BlockCall {
     uint64_t lastAllocations = 0;
     uint64_t lastReleases = 0;
 
-    // Marks both outputs so that a later look tells whether Process wrote them.
+    // Marks both outputs so that a later look tells whether Process wrote them. A call that is
+    // another's twin (an effect fed the same blocks) takes the second mark.
     void markOutputs();
+    Mark outputMark = Mark::First;
 };
 
 inline constexpr size_t kOutputGuardBytes = 64;

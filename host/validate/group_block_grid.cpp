@@ -1,6 +1,9 @@
 // Runs over a grid of block lengths and every sample type, with noise, silence, full-scale and
 // denormal inputs. Powers of two are processed; other lengths leave every block unprocessed.
+// Integer types run a twin effect beside, fed the same blocks with the other output mark, so
+// that an error block can be told unwritten although every integer value is a possible output.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "run_helpers.h"
@@ -20,15 +23,29 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
     EffectUnderTest effect(context.module());
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
     startRun(effect, settings);
+    std::unique_ptr<EffectUnderTest> twin;
+    if (!isFloatingType(settings.flags)) {
+        twin = std::make_unique<EffectUnderTest>(context.module());
+        if (!context.check(twin->ok(), "LoadEffect returned null")) return;
+        startRun(*twin, settings);
+    }
     const bool processed = isPowerOfTwo(settings.length);
     // Every kind of input at least once, more blocks for short lengths.
     const uint64_t blocks =
         std::clamp<uint64_t>(samplesPerRun / static_cast<uint64_t>(settings.length), 5, 40);
     BlockCall call(settings.flags, settings.length, settings.length);
+    BlockCall twinCall(settings.flags, settings.length, settings.length);
+    twinCall.outputMark = Mark::Second;
     for (uint64_t block = 0; block < blocks; ++block) {
         const SignalKind kind =
             block == 0 ? static_cast<SignalKind>(random.below(4)) : kSignalKinds[block % 4];
-        processSignal(effect, call, kind, random);
+        const uint64_t seed = random.next();
+        RandomSource inputs(seed);
+        processSignal(effect, call, kind, inputs);
+        if (twin) {
+            RandomSource sameInputs(seed);
+            processSignal(*twin, twinCall, kind, sameInputs);
+        }
         context.addBlocks(1);
         const std::string where = describe(settings) + ", block " + std::to_string(block + 1) +
                                   " (" + signalName(kind) + ")";
@@ -36,7 +53,7 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
             checkUntouchedOutputs(context, call, where);
             continue;
         }
-        checkProcessedOutputs(context, effect, call, where);
+        checkProcessedOutputs(context, effect, call, where, twin ? &twinCall : nullptr);
         if (block == 0) {
             // Zero weights and a zero history: the error is the target itself.
             context.check(errorEqualsTarget(call), "%s: the first block's error is not its target",
@@ -48,6 +65,7 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
         }
     }
     effect->stop();
+    if (twin) (*twin)->stop();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ void fillIdentification(BlockCall& a, BlockCall& b, RandomSource& random) {
 }
 
 bool finiteOutputs(const BlockCall& call) {
-    // An unwritten block still holds the finite mark: it does not count as finite output.
+    // An unwritten block still holds its mark (a signalling NaN here): not finite output.
     return written(call.error) && written(call.taps) && call.error.allFinite() &&
            call.taps.allFinite();
 }

@@ -146,6 +146,7 @@ void interleavedRuns(GroupContext& context) {
         startRun(other, otherSettings);
         BlockCall callA(settings.flags, settings.length, settings.length);
         BlockCall callB(settings.flags, settings.length, settings.length);
+        callB.outputMark = Mark::Second;
         BlockCall callOther(settings.flags, settings.length, settings.length);
         const int blocks = 12;
         for (int block = 0; block < blocks; ++block) {

@@ -171,6 +171,7 @@ void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings)
     const int32_t n = settings.length;
     BlockCall call(settings.flags, n, n);
     BlockCall referenceCall(settings.flags, n, n);
+    referenceCall.outputMark = Mark::Second;
     const uint8_t process = 1;
     const std::string where = std::string(twistName(twist)) + " (" + describe(settings) + ")";
 

@@ -36,16 +36,17 @@ int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
 }
 
 bool written(const SampleBuffer& block) {
-    return block.count() == 0 || !block.samplesIntact();
+    return !provablyUnwritten(block);
 }
 
 void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
-                           const BlockCall& call, const std::string& where) {
+                           const BlockCall& call, const std::string& where, const BlockCall* twin) {
     context.check(call.error.guardIntact(), "%s: Process wrote behind the error block",
                   where.c_str());
     context.check(call.taps.guardIntact(), "%s: Process wrote behind the taps block",
                   where.c_str());
-    context.check(written(call.error), "%s: Process left the error block unwritten", where.c_str());
+    context.check(!provablyUnwritten(call.error, twin != nullptr ? &twin->error : nullptr),
+                  "%s: Process left the error block unwritten", where.c_str());
     if (isFloatingType(call.recordFlags)) {
         context.check(call.error.allFinite(), "%s: non-finite error output for finite input",
                       where.c_str());
@@ -68,8 +69,9 @@ void checkUntouchedOutputs(GroupContext& context, const BlockCall& call, const s
 
 bool sameOutputs(const BlockCall& a, const BlockCall& b, bool compareTaps) {
     if (a.error.count() != b.error.count()) return false;
-    if (!written(a.error) || !written(b.error)) return false;
-    if (compareTaps && (!written(a.taps) || !written(b.taps))) return false;
+    if (provablyUnwritten(a.error, &b.error) || provablyUnwritten(b.error, &a.error)) return false;
+    if (compareTaps && (provablyUnwritten(a.taps, &b.taps) || provablyUnwritten(b.taps, &a.taps)))
+        return false;
     for (int32_t i = 0; i < a.error.count(); ++i) {
         const double x = a.error.get(i);
         const double y = b.error.get(i);

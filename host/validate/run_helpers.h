@@ -29,19 +29,23 @@ void startRun(EffectUnderTest& effect, const RunSettings& settings);
 int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
                       RandomSource& random);
 
-// True when Process wrote into the block since markOutputs (an empty block counts as written).
-// The mark is a finite value of every type, so finiteness alone does not show a write.
+// False only when the block provably still holds its mark (see provablyUnwritten): the
+// floating types' mark is a signalling NaN, which no output can be; an integer block without a
+// twin always counts as written.
 bool written(const SampleBuffer& block);
 
 // Checks that Process wrote what a processed block writes: the error block (finite samples for
 // floating types) and the taps (when the taps pin was given), and nothing behind either block.
+// `twin`, when given, is the same block processed by a twin effect with the other mark: it lets
+// an integer error block be called unwritten.
 void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
-                           const BlockCall& call, const std::string& where);
+                           const BlockCall& call, const std::string& where,
+                           const BlockCall* twin = nullptr);
 // Checks that neither output block was touched.
 void checkUntouchedOutputs(GroupContext& context, const BlockCall& call, const std::string& where);
 
 // True when both calls wrote their outputs and these are equal sample for sample (taps when
-// compareTaps).
+// compareTaps). Integer blocks are told written only when the two calls carry different marks.
 bool sameOutputs(const BlockCall& a, const BlockCall& b, bool compareTaps);
 // True when the error block equals the target block sample for sample.
 bool errorEqualsTarget(const BlockCall& call);

@@ -19,6 +19,8 @@ bool isFloatingType(int32_t flags);
 double fullScale(int32_t flags);
 size_t bytesPerSample(int32_t flags);
 
+enum class Mark : uint8_t { First, Second };
+
 // One host block of samples of one type. The allocation is exactly the samples plus an
 // optional guard behind them, so that the sanitizers see any access beyond the guard and the
 // guard shows writes into it.
@@ -35,12 +37,18 @@ class SampleBuffer {
     double get(int32_t index) const;
     bool allFinite() const;
 
-    // Fills samples and guard with a byte pattern; intact() tells whether anything wrote since.
-    void fillPattern(uint8_t pattern = 0xA5);
-    bool intact(uint8_t pattern = 0xA5) const;
+    // Fills samples and guard with one of two marks; intact() tells whether anything wrote
+    // since. For floating types both marks are signalling NaNs, which no arithmetic produces,
+    // so samples that still hold one were not written. An integer type has no value that a
+    // computed output cannot take (int8 -91 is the byte 0xA5): only two blocks marked
+    // differently and fed the same way, both still holding their marks, show no write.
+    void mark(Mark which = Mark::First);
+    Mark currentMark() const { return mark_; }
+    bool markIsUnique() const;  // no computed sample can equal the mark
+    bool intact() const;
     // The samples alone, without the guard: false once anything wrote one of their bytes.
-    bool samplesIntact(uint8_t pattern = 0xA5) const;
-    bool guardIntact(uint8_t pattern = 0xA5) const;
+    bool samplesIntact() const;
+    bool guardIntact() const;
 
   private:
     int32_t flags_;
@@ -49,6 +57,13 @@ class SampleBuffer {
     size_t guardBytes_;
     size_t totalBytes_;
     std::unique_ptr<uint8_t[]> bytes_;
+    Mark mark_ = Mark::First;
 };
+
+// True only when the block cannot have been written since its mark: its samples still hold a
+// mark no computed sample can equal, or (integer types) they and the twin's, marked the other
+// way and fed the same blocks, both still hold their marks. Without a twin an integer block is
+// never called unwritten. An empty block counts as written.
+bool provablyUnwritten(const SampleBuffer& block, const SampleBuffer* twin = nullptr);
 
 }  // namespace qbvalidate

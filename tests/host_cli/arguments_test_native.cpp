@@ -41,7 +41,6 @@ TEST_F(ArgumentErrors, EachIsOneLineAndAFailure) {
         std::vector<std::string> arguments;
         const char* says;
     } cases[] = {
-        {{}, "subcommand"},
         {{"frobnicate"}, "subcommand"},
         {{"info", "--bogus"}, "--bogus"},
         {{"run", "--source", folder.path("a.wav")}, "--target"},
@@ -69,7 +68,7 @@ TEST_F(ArgumentErrors, EachIsOneLineAndAFailure) {
          "no/such/folder"},
         {{"run", "--source", folder.path("a.wav"), "--target", folder.path("fast.wav"), "--error",
           folder.path("fast.wav")},
-         "would overwrite"},
+         "refusing to overwrite"},
         {{"demo", "--scene", "kitchen"}, "kitchen"},
         {{"demo", "--block", "3"}, "power of two"},
         {{"info", "--module", folder.path("none.so")}, "none.so"},
@@ -95,6 +94,24 @@ TEST_F(ArgumentErrors, MismatchedRatesWriteNoErrorFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("e.wav")));
 }
 
+TEST(Help, ABareCallPrintsTheUsageAndFails) {
+    const ProgramResult result = runHost({});
+    EXPECT_NE(result.status, 0);
+    for (const char* text : {"Usage: quenbar-host", "run", "demo", "info", "validate"}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+    }
+}
+
+TEST(Help, VersionIsTheProjects) {
+    const ProgramResult version = runHost({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("quenbar-host ") + QUENBAR_VERSION + "\n");
+    const ProgramResult info = runHost({"info"});
+    EXPECT_NE(info.out.find(std::string("host:     quenbar-host ") + QUENBAR_VERSION),
+              std::string::npos)
+        << info.out;
+}
+
 TEST(Help, EverySubcommandHasIt) {
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
                                                       {"run", "--help"},
@@ -105,8 +122,10 @@ TEST(Help, EverySubcommandHasIt) {
         EXPECT_NE(result.out.find("--module"), std::string::npos) << result.out;
     }
     const ProgramResult run = runHost({"run", "--help"});
-    for (const char* option : {"--source", "--target", "--error", "--taps", "--block", "--mu",
-                               "--delay", "--samples", "--channel", "--state", "--save-state"}) {
+    for (const char* option :
+         {"--source", "--target", "--error", "--taps", "--block", "--mu", "--delay", "--samples",
+          "--channel", "--state", "--save-state", "--source-channel", "--target-channel", "--truth",
+          "--tail", "--error-subtype", "--json", "--quiet"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ struct ProgramResult {
 // Runs the program under test with the given arguments (each quoted for the shell).
 ProgramResult runHost(const std::vector<std::string>& arguments);
 
+// Starts the program with the given arguments, its output streams going to the two files;
+// returns the child's process id.
+int startHost(const std::vector<std::string>& arguments, const std::string& outPath,
+              const std::string& errPath);
+// Waits for the child; its exit status, or 128 + the signal that ended it.
+int waitForHost(int pid);
+
+// Every file of a folder (hidden ones included) with a checksum of its content, so that a test
+// can show that nothing was changed, added or left behind.
+std::map<std::string, uint64_t> folderChecksums(const std::string& folder);
+
 // A folder of its own for each test, removed afterwards.
 class ScratchFolder {
   public:
@@ -23,6 +35,7 @@ class ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string root() const { return folder_.string(); }
 
   private:
     std::filesystem::path folder_;

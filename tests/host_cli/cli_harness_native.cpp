@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -31,6 +33,53 @@ std::string slurp(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+int startHost(const std::vector<std::string>& arguments, const std::string& outPath,
+              const std::string& errPath) {
+    std::vector<std::string> words = {QUENBAR_HOST_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitForHost(int pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::map<std::string, uint64_t> folderChecksums(const std::string& folder) {
+    std::map<std::string, uint64_t> sums;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        if (entry.file_size() > (uint64_t{64} << 20)) {
+            // A large (sparse) file is known by its size and time of change.
+            hash ^= entry.file_size();
+            hash = hash * 1099511628211ull ^
+                   static_cast<uint64_t>(entry.last_write_time().time_since_epoch().count());
+        } else {
+            const std::string content = slurp(entry.path());
+            for (unsigned char c : content) hash = (hash ^ c) * 1099511628211ull;
+        }
+        sums[std::filesystem::relative(entry.path(), folder).string()] = hash;
+    }
+    return sums;
+}
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "host-cli-XXXXXX").string();

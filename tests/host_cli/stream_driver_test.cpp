@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -64,7 +65,7 @@ TEST_P(DriverSampleTypes, ZeroStepGivesTheTargetBackInItsOwnType) {
         const auto sourceBlock = typedBlock(c.flags, source);
         const auto targetBlock = typedBlock(c.flags, target);
         std::vector<uint8_t> errorBlock(targetBlock.size(), 0xAA);
-        driver->process(sourceBlock.data(), targetBlock.data(), errorBlock.data());
+        EXPECT_TRUE(driver->process(sourceBlock.data(), targetBlock.data(), errorBlock.data()));
         EXPECT_EQ(errorBlock, targetBlock) << c.name << ", block " << block;
     }
     driver->stop();
@@ -114,7 +115,7 @@ TEST(StreamDriver, TapsOfTheLastBlockIdentifyTheEchoPath) {
             history.push_back(source[k]);
             target[k] = kGain * history[history.size() - 1 - kDelay];
         }
-        driver->process(source.data(), target.data(), out.data());
+        ASSERT_TRUE(driver->process(source.data(), target.data(), out.data()));
     }
     driver->stop();
     const auto& taps = driver->taps();
@@ -149,6 +150,86 @@ TEST(StreamDriver, SavedStateLoadsIntoANewEffect) {
     loader->effect().getParameter(PARAM_TAPS_OUTPUT, &taps);
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(loader->saveState(), saved);
+}
+
+// Hand-made effects for the driver's unprocessed-block decision: one whose Process writes
+// nothing (as after a Start that could not allocate), one that writes a fixed value into every
+// error sample, which may equal a mark's bytes.
+int8_t g_writtenValue = 0;
+bool g_writes = true;
+
+int32_t QB_STDCALL fixedProcess(LEEffect*, StreamFormat**, StreamFormat** outputs, const uint8_t*) {
+    if (!g_writes) return 1;
+    auto* error = static_cast<uint8_t*>(outputs[0]->data);
+    for (int32_t i = 0; i < outputs[0]->length; ++i) {
+        if ((outputs[0]->flags & FMT_INT8) != 0) {
+            std::memcpy(error + i, &g_writtenValue, 1);
+        } else {
+            const double value = g_writtenValue;
+            std::memcpy(error + static_cast<size_t>(i) * sizeof value, &value, sizeof value);
+        }
+    }
+    return 1;
+}
+
+const LEEffectOps kFixedOps = [] {
+    LEEffectOps ops = kLEEffectDefaultOps;
+    ops.process = &fixedProcess;
+    return ops;
+}();
+
+LEEffect* QB_STDCALL loadFixed(HostCallback callback, int32_t a, int32_t b) {
+    auto* effect = new LEEffect;
+    initLEEffect(effect, &kFixedOps, callback, a, b);
+    return effect;
+}
+
+void QB_STDCALL infoFixed(char* name, int32_t* kind, EffectInfo*) {
+    name[0] = '\0';
+    *kind = 0;
+}
+
+TEST(StreamDriver, TellsAnUnprocessedBlockFromAnyWrittenValue) {
+    const auto module = qbhost::Module::fromEntryPoints(&loadFixed, &infoFixed);
+    const struct {
+        int32_t flags;
+        int32_t length;
+        bool writes;
+        int8_t value;
+        bool processed;
+    } cases[] = {
+        {FMT_VECTOR | FMT_INT8, 1, true, -91, true},  // -91 is the byte 0xA5 of one mark
+        {FMT_VECTOR | FMT_INT8, 1, true, 90, true},   // 90 is 0x5A, the other one
+        {FMT_VECTOR | FMT_INT8, 1, false, 0, false},
+        {FMT_VECTOR | FMT_INT8, 64, false, 0, false},
+        {FMT_PLAY_BUFFER, 1, true, 0, true},
+        {FMT_PLAY_BUFFER, 8, false, 0, false},
+        {FMT_VECTOR | FMT_DOUBLE64, 8, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        g_writes = c.writes;
+        g_writtenValue = c.value;
+        qbhost::StreamSettings settings;
+        settings.flags = c.flags;
+        settings.blockLength = c.length;
+        std::string error;
+        auto driver = qbhost::StreamDriver::create(*module, settings, &error);
+        ASSERT_TRUE(driver) << error;
+        EXPECT_EQ(driver->hasTwin(), (c.flags & FMT_INT8) != 0);
+        std::vector<double> source(static_cast<size_t>(c.length)), target(source.size());
+        std::vector<double> out(source.size(), 7.0);
+        driver->start();
+        EXPECT_EQ(driver->process(source.data(), target.data(), out.data()), c.processed)
+            << c.flags << " N " << c.length << " value " << int{c.value};
+        driver->stop();
+        if (!c.processed) {
+            // An unprocessed block is handed back as silence, not as the marks.
+            const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
+            const size_t count = source.size() * qbhost::sampleBytes(c.flags);
+            EXPECT_TRUE(std::all_of(bytes, bytes + count, [](uint8_t b) { return b == 0; }));
+        }
+    }
+    g_writes = true;
 }
 
 }  // namespace

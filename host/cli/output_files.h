@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The files a run reads and writes, checked against each other before anything is processed,
+// and outputs that appear under their names only once complete.
+
+// A path given to an option, with the option's name for messages ("--taps").
+struct NamedPath {
+    std::string option;
+    std::string path;
+};
+
+// Empty when every output names a file that is none of the inputs and none of the other
+// outputs, by identity (device and inode, links resolved; for an output that does not exist
+// yet, its folder's identity and its name); else the one-line reason.
+std::string checkDistinctFiles(const std::vector<NamedPath>& inputs,
+                               const std::vector<NamedPath>& outputs);
+
+// Empty when the path names an existing regular file (of exactly `size` bytes, when given).
+std::string checkRegularFile(const NamedPath& file, long long size = -1);
+// Empty when the folder an output goes to exists and this program may write there.
+std::string checkOutputFolder(const NamedPath& file);
+
+// A file written under a temporary name in its target's folder and renamed into place by
+// commit(). Until then the temporary is removed when the object goes, and by the handler of
+// SIGINT and SIGTERM (see installStopHandlers).
+class TemporaryOutput {
+  public:
+    // Null and a one-line reason in *error when the temporary cannot be made.
+    static std::unique_ptr<TemporaryOutput> create(const NamedPath& target, std::string* error);
+    ~TemporaryOutput();
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& finalPath() const { return finalPath_; }
+    // Writes all bytes to the descriptor; false and the system's reason in *error.
+    bool writeAll(const void* bytes, size_t size, std::string* error);
+    // Flushes to the disk, closes and renames into place; false and the reason in *error.
+    bool commit(std::string* error);
+
+  private:
+    TemporaryOutput() = default;
+    int fd_ = -1;
+    int slot_ = -1;
+    std::string temporaryPath_;
+    std::string finalPath_;
+    bool committed_ = false;
+};
+
+// SIGINT and SIGTERM set a flag that the run looks at between blocks; a second one removes the
+// temporaries at once and ends the program.
+void installStopHandlers();
+// The signal that asked the run to stop, or 0.
+int stopSignal();

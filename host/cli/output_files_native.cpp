@@ -1,0 +1,228 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "output_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a path names: an existing file's device and inode, or for a file still to be made its
+// folder's device and inode and its name.
+struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+    bool operator==(const Identity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               name == other.name;
+    }
+};
+
+std::string folderOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+bool identify(const std::string& path, Identity* identity) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        identity->exists = true;
+        identity->device = status.st_dev;
+        identity->inode = status.st_ino;
+        return true;
+    }
+    if (stat(folderOf(path).c_str(), &status) != 0) return false;
+    identity->exists = false;
+    identity->device = status.st_dev;
+    identity->inode = status.st_ino;
+    identity->name = fs::path(path).filename().string();
+    return true;
+}
+
+// Temporaries by slot, as fixed buffers that the signal handler can read.
+constexpr int kSlots = 8;
+constexpr size_t kPathBytes = 4096;
+char g_temporaries[kSlots][kPathBytes];
+volatile sig_atomic_t g_used[kSlots];
+volatile sig_atomic_t g_stopSignal = 0;
+
+void removeTemporaries() {
+    for (int i = 0; i < kSlots; ++i) {
+        if (g_used[i] != 0) unlink(g_temporaries[i]);
+    }
+}
+
+extern "C" void onStopSignal(int signal) {
+    if (g_stopSignal != 0) {
+        removeTemporaries();
+        _exit(128 + signal);
+    }
+    g_stopSignal = signal;
+}
+
+}  // namespace
+
+std::string checkDistinctFiles(const std::vector<NamedPath>& inputs,
+                               const std::vector<NamedPath>& outputs) {
+    std::vector<std::pair<const NamedPath*, Identity>> seen;
+    for (const NamedPath& input : inputs) {
+        Identity identity;
+        if (identify(input.path, &identity) && identity.exists) seen.emplace_back(&input, identity);
+    }
+    const size_t inputCount = seen.size();
+    for (const NamedPath& output : outputs) {
+        Identity identity;
+        if (!identify(output.path, &identity)) continue;  // its folder is checked on its own
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (!(seen[i].second == identity)) continue;
+            const NamedPath& other = *seen[i].first;
+            if (i < inputCount) {
+                return output.option + " " + output.path + " is the file " + other.option +
+                       " reads (" + other.path + "); refusing to overwrite it";
+            }
+            return output.option + " " + output.path + " and " + other.option + " " + other.path +
+                   " name the same file; give each output its own";
+        }
+        seen.emplace_back(&output, identity);
+    }
+    return "";
+}
+
+std::string checkRegularFile(const NamedPath& file, long long size) {
+    struct stat status {};
+    if (stat(file.path.c_str(), &status) != 0) {
+        return "cannot read " + file.option + " " + file.path + ": " + std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return file.option + " " + file.path + " is not a regular file";
+    }
+    if (size >= 0 && status.st_size != size) {
+        return file.option + " " + file.path + " is not a saved state (" +
+               std::to_string(static_cast<long long>(status.st_size)) + " bytes, expected " +
+               std::to_string(size) + ")";
+    }
+    return "";
+}
+
+std::string checkOutputFolder(const NamedPath& file) {
+    const std::string folder = folderOf(file.path);
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) {
+        return "cannot write " + file.option + " " + file.path + ": folder " + folder + ": " +
+               std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "cannot write " + file.option + " " + file.path + ": " + folder + " is not a folder";
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "cannot write " + file.option + " " + file.path + ": folder " + folder + ": " +
+               std::strerror(errno);
+    }
+    struct stat existing {};
+    if (stat(file.path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        return "cannot write " + file.option + " " + file.path + ": it is a folder";
+    }
+    return "";
+}
+
+std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target,
+                                                         std::string* error) {
+    std::unique_ptr<TemporaryOutput> output(new TemporaryOutput());
+    // An existing file is replaced where it is, through any links that lead to it.
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(target.path, ec);
+    output->finalPath_ = ec ? target.path : resolved.string();
+    const fs::path final(output->finalPath_);
+    std::string pattern =
+        (final.parent_path() / ("." + final.filename().string() + ".part-XXXXXX")).string();
+    if (pattern.size() >= kPathBytes) {
+        *error = "cannot write " + target.option + " " + target.path + ": the path is too long";
+        return nullptr;
+    }
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i) {
+        if (g_used[i] == 0) slot = i;
+    }
+    if (slot < 0) {
+        *error = "cannot write " + target.path + ": too many outputs";
+        return nullptr;
+    }
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        *error = "cannot write " + target.option + " " + target.path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    // The mode a newly created file gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::memcpy(g_temporaries[slot], pattern.c_str(), pattern.size() + 1);
+    g_used[slot] = 1;
+    output->fd_ = fd;
+    output->slot_ = slot;
+    output->temporaryPath_ = pattern;
+    return output;
+}
+
+TemporaryOutput::~TemporaryOutput() {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temporaryPath_.c_str());
+    if (slot_ >= 0) g_used[slot_] = 0;
+}
+
+bool TemporaryOutput::writeAll(const void* bytes, size_t size, std::string* error) {
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t wrote = write(fd_, at, size);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            *error =
+                "cannot write " + finalPath_ + ": " + std::strerror(wrote < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool TemporaryOutput::commit(std::string* error) {
+    if (fsync(fd_) != 0 && errno != EINVAL) {
+        *error = "cannot write " + finalPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+        *error = "cannot write " + finalPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+        *error = "cannot put " + finalPath_ + " in place: " + std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}
+
+void installStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a blocked read or write returns
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignal() {
+    return g_stopSignal;
+}
