@@ -337,7 +337,7 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
 // passes, orders 8 and 12 a 16-point leaf and radix-16 passes, the odd orders an 8-point leaf,
 // radix-16 passes and (orders 9 and 13) a radix-4 pass.
 constexpr int32_t scLeafBits(int32_t leafOrder) {
-    return leafOrder % 2 == 1 ? 3 : leafOrder % 4 == 0 ? 4 : 2;
+    return leafOrder % 2 == 1 ? 3 : leafOrder == 8 ? 4 : 2;
 }
 
 template <bool Inverse>
@@ -390,8 +390,9 @@ void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
             scPass16<Inverse, true, 128>(buf, out, n, quad(128), quad(512));
             break;
         case 12:
-            scPass16<Inverse, false, 16>(buf, buf, n, quad(16), quad(64));
-            scPass16<Inverse, true, 256>(buf, out, n, quad(256), quad(1024));
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
+            scPass4<Inverse, true, 1024>(buf, out, n, quad(1024));
             break;
         default:
             scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
@@ -431,7 +432,7 @@ void scLeafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double
 template <bool Inverse>
 void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec, double factor) {
     alignas(64) Complex64 scratch[1 << 10];
-    Complex64* buf = src == dst ? scratch : dst;
+    Complex64* buf = order <= 10 ? scratch : dst;
     scLeafCopy<Inverse>(src, buf, order, order, rec, factor);
     scRest<Inverse>(&buf->re, &dst->re, order, rec);
 }
