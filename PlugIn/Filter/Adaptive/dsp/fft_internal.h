@@ -18,7 +18,7 @@ inline constexpr int32_t FFT_MAX_KERNEL_ORDER = 10;
 // their split and quad copies) behind the tables of the block, at fftWholeRecordsOffset bytes
 // from its start, for the codelets that transform such orders in one piece while they fit the
 // cache.
-inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 13;
+inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 14;
 
 inline int32_t fftSplitBits(int32_t order) {
     return fftSplitTable[order - FFT_FIRST_LARGE_ORDER];
