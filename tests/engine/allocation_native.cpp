@@ -91,7 +91,8 @@ TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
         EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
         const Counts before = counts();
         engine.start();
-        // Seven arrays, the FftSpec, and a work area where the order needs one.
+        // Seven arrays, the real transform's specification (two blocks), and a work area where
+        // the order needs one.
         EXPECT_GE(counts().dspAllocations - before.dspAllocations, 8);
         engine.stop();
         const Counts after = counts();

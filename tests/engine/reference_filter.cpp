@@ -14,17 +14,27 @@ ReferenceFilter::ReferenceFilter(int32_t n, double mu, int32_t delay)
 
 ReferenceFilter::Spectrum ReferenceFilter::dft(const Spectrum& values, int sign) {
     const size_t length = values.size();
+    // e^(sign 2 pi i j / L) for j = 0 .. L - 1: the exponent k t is reduced modulo the length,
+    // which keeps the twiddles accurate.
+    std::vector<double> cosine(length), sine(length);
+    for (size_t j = 0; j < length; ++j) {
+        const double angle =
+            sign * 2.0 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(length);
+        cosine[j] = std::cos(angle);
+        sine[j] = std::sin(angle);
+    }
     Spectrum out(length);
     for (size_t k = 0; k < length; ++k) {
-        std::complex<double> sum = 0.0;
+        double re = 0.0, im = 0.0;
+        size_t j = 0;  // k t modulo the length
         for (size_t t = 0; t < length; ++t) {
-            // The angle reduced modulo the length keeps the twiddles accurate.
-            const double angle = sign * 2.0 * std::numbers::pi *
-                                 static_cast<double>((k * t) % length) /
-                                 static_cast<double>(length);
-            sum += values[t] * std::complex<double>(std::cos(angle), std::sin(angle));
+            const double vr = values[t].real(), vi = values[t].imag();
+            re += vr * cosine[j] - vi * sine[j];
+            im += vr * sine[j] + vi * cosine[j];
+            j += k;
+            if (j >= length) j -= length;
         }
-        out[k] = sum;
+        out[k] = {re, im};
     }
     return out;
 }

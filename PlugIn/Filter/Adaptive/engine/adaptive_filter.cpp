@@ -5,37 +5,29 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 
+#include "../dsp/bin_ops.h"
 #include "../dsp/dsp_memory.h"
-#include "../dsp/vector_ops.h"
+#include "../dsp/filter_bins.h"
+
+// The power estimate per bin is P = 0.92 |X|^2 + 0.08 P (bin_ops.h): it follows the reference's
+// spectrum closely (a time constant of well under two blocks) so that the normalised step stays
+// right when the reference's level changes, while the old share smooths block-to-block jitter.
+// The 1e-11 in the step mu / (P + 1e-11) keeps it finite in bins with no reference power at
+// all, small enough to leave bins of any real signal (even int8 at one unit) unaffected.
 
 namespace {
-
-// The power estimate per bin is P = 0.92 |X|^2 + 0.08 P: it follows the reference's spectrum
-// closely (a time constant of well under two blocks) so that the normalised step stays right
-// when the reference's level changes, while the old share smooths block-to-block jitter. The
-// 1e-11 keeps the step finite in bins with no reference power at all, small enough to leave
-// bins of any real signal (even int8 at one unit) unaffected.
-constexpr double kPowerNewWeight = 0.92;
-constexpr double kPowerOldWeight = 0.08;
-constexpr double kPowerRegularisation = 1e-11;
-
-void zeroArray(Complex64* array, int32_t count) {
-    std::memset(array, 0, static_cast<size_t>(count) * sizeof(Complex64));
-}
-
-double squaredMagnitude(const Complex64& z) {
-    return z.re * z.re + z.im * z.im;
-}
-
-void updatePower(Complex64& power, const Complex64& spectrum) {
-    power = {kPowerNewWeight * squaredMagnitude(spectrum) + kPowerOldWeight * power.re, 0.0};
-}
 
 int32_t orderOf(int32_t length) {
     int32_t order = 0;
     while ((int32_t{1} << order) < length) ++order;
     return order;
+}
+
+template <typename T>
+void zeroArray(T* array, int64_t count) {
+    std::memset(array, 0, static_cast<size_t>(count) * sizeof(T));
 }
 
 }  // namespace
@@ -55,28 +47,31 @@ bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptat
         (blockLength & (blockLength - 1)) != 0) {
         return false;
     }
-    const int32_t length = 2 * blockLength;
+    const int64_t n = blockLength;
+    const int64_t bins = n + 1;
 
-    const int64_t arrayBytes = int64_t{length} * int64_t{sizeof(Complex64)};
-    for (Complex64** array :
-         {&reference_, &desired_, &weights_, &scratch_, &error_, &step_, &power_}) {
-        *array = static_cast<Complex64*>(dspMalloc(arrayBytes));
-        if (*array == nullptr) {
-            release();
-            return false;
-        }
-        zeroArray(*array, length);
+    const auto allocate = [](auto*& array, int64_t count) {
+        using T = std::remove_reference_t<decltype(*array)>;
+        array = static_cast<T*>(dspMalloc(count * int64_t{sizeof(T)}));
+        if (array != nullptr) zeroArray(array, count);
+        return array != nullptr;
+    };
+    if (!allocate(reference_, 2 * n) || !allocate(desired_, n) || !allocate(taps_, 2 * n) ||
+        !allocate(spectrum_, bins) || !allocate(weights_, bins) || !allocate(scratch_, bins) ||
+        !allocate(power_, bins)) {
+        release();
+        return false;
     }
 
-    FftSpec* spec = nullptr;
-    if (dspFftCreate(&spec, orderOf(length), FFT_SCALE_INV, 0) != DSP_STATUS_OK ||
+    FftRealSpec* spec = nullptr;
+    if (dspFftRealCreate(&spec, orderOf(2 * blockLength), FFT_SCALE_INV, 0) != DSP_STATUS_OK ||
         spec == nullptr) {
         release();
         return false;
     }
     fftSpec_ = spec;
     int32_t workBytes = 0;
-    if (dspFftWorkSize(fftSpec_, &workBytes) != DSP_STATUS_OK || workBytes < 0) {
+    if (dspFftRealWorkSize(fftSpec_, &workBytes) != DSP_STATUS_OK || workBytes < 0) {
         release();
         return false;
     }
@@ -97,161 +92,131 @@ void AdaptiveFilter::stop() {
 }
 
 void AdaptiveFilter::release() {
-    for (Complex64** array :
-         {&reference_, &desired_, &weights_, &scratch_, &error_, &step_, &power_}) {
+    for (double** array : {&reference_, &desired_, &taps_, &power_}) {
         dspFree(*array);
         *array = nullptr;
     }
-    if (fftSpec_ != nullptr) dspFftFree(fftSpec_);
+    for (Complex64** array : {&spectrum_, &weights_, &scratch_}) {
+        dspFree(*array);
+        *array = nullptr;
+    }
+    if (fftSpec_ != nullptr) dspFftRealFree(fftSpec_);
     fftSpec_ = nullptr;
     dspFree(fftWork_);
     fftWork_ = nullptr;
     blockLength_ = 0;
 }
 
-// The previous reference block moves to the first half; the new blocks come in.
-void AdaptiveFilter::takeInput(const double* reference, const double* desired) {
+// The previous reference block moves to the first half; the new blocks come in. Returns the
+// largest |desired| of the block as it entered (0 without the rules).
+double AdaptiveFilter::takeInput(const double* reference, const double* desired) {
     const int32_t n = blockLength_;
-    std::memcpy(reference_, reference_ + n, static_cast<size_t>(n) * sizeof(Complex64));
-    if (recoveryRules_) {
-        for (int32_t k = 0; k < n; ++k) {
-            reference_[n + k] = {admitted(reference[k]), 0.0};
-            desired_[k] = {admitted(desired[k]), 0.0};
-        }
-    } else {
-        for (int32_t k = 0; k < n; ++k) {
-            reference_[n + k] = {reference[k], 0.0};
-            desired_[k] = {desired[k], 0.0};
-        }
+    double* current = reference_ + n;
+    std::memcpy(reference_, current, static_cast<size_t>(n) * sizeof(double));
+    if (!recoveryRules_) {
+        std::memcpy(current, reference, static_cast<size_t>(n) * sizeof(double));
+        std::memcpy(desired_, desired, static_cast<size_t>(n) * sizeof(double));
+        return 0.0;
     }
+    dspAdmitSamples(reference, current, n);
+    return dspAdmitSamples(desired, desired_, n);
 }
 
 // The filter starts again from nothing; the block's input is discarded.
 void AdaptiveFilter::resetState() {
-    const int32_t length = 2 * blockLength_;
-    for (Complex64* array : {weights_, reference_, desired_, scratch_, power_, error_}) {
-        zeroArray(array, length);
-    }
+    const int64_t n = blockLength_;
+    zeroArray(reference_, 2 * n);
+    zeroArray(desired_, n);
+    zeroArray(taps_, 2 * n);
+    zeroArray(power_, n + 1);
+    for (Complex64* array : {spectrum_, weights_, scratch_}) zeroArray(array, n + 1);
     adaptCountdown_ = adaptDelay_;
     desiredPeak_ = 0.0;
 }
 
-// Filters the block with the weights as they are, then adapts them (unless the adaptation
-// delay still runs) and keeps the filter at N taps.
-void AdaptiveFilter::filterAndAdapt(double* error) {
+// The block's output y = the second half of the inverse transform of X W, and its error
+// e = d - y; leaves [0, e] in the scratch array's 2N values. True when every |e| <= bound.
+bool AdaptiveFilter::filterOnly(double* error, double bound) {
     const int32_t n = blockLength_;
-    const int32_t length = 2 * n;
-    Complex64* scratch = scratch_;
-    Complex64* step = step_;
-    Complex64* power = power_;
+    dspBinMulTo(spectrum_, weights_, scratch_, n + 1);   // X W
+    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);  // y
+    double* y = &scratch_->re;
+    const bool within = dspSubtractBounded(desired_, y + n, error, n, bound);
+    zeroArray(y, n);
+    return within;
+}
 
-    const double mu = stepSize();
-
-    dspFftFwd(reference_, scratch, fftSpec_, fftWork_);  // X
-    dspConj(scratch, step, length);                      // conj(X)
-    dspMulInPlace(weights_, scratch, length);
-    dspFftInvInPlace(scratch, fftSpec_, fftWork_);  // y; its second half is the block's output
-
-    for (int32_t j = 0; j < n; ++j) {
-        const double e = desired_[j].re - scratch[n + j].re;
-        scratch[n + j] = {e, 0.0};
-        scratch[j] = {0.0, 0.0};
-        error[j] = e;
-        updatePower(power[j], step[j]);
-        updatePower(power[n + j], step[n + j]);
-    }
-    dspFftFwdInPlace(scratch, fftSpec_, fftWork_);  // E
+// Filters the block with the weights as they are, then adapts them (unless the adaptation
+// delay still runs) and keeps the filter at N taps. With the rules, returns whether the block
+// diverged; false without them.
+bool AdaptiveFilter::filterAndAdapt(double* error) {
+    const int32_t n = blockLength_;
+    const int32_t bins = n + 1;
+    // Without the rules nothing is held to a bound.
+    const double bound =
+        recoveryRules_ ? std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max())
+                       : std::numeric_limits<double>::infinity();
+    dspFftRealFwd(reference_, spectrum_, fftSpec_, fftWork_);  // X
 
     if (adaptCountdown_ != 0) {
         // A negative delay counts away from zero and stops at the bottom of the range.
         if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
-    } else {
-        dspMulInPlace(step, scratch, length);  // E * conj(X)
-        for (int32_t k = 0; k < length; ++k) {
-            step[k] = {mu / (power[k].re + kPowerRegularisation), 0.0};
+        // Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is
+        // d, which the bound admits (it holds the block's own desired peak), unless X is not
+        // finite (then X W is not either). Only the power estimate moves.
+        dspBinPowerUpdate(spectrum_, power_, bins);
+        if (dspAllFinite(&spectrum_->re, 2 * bins)) {
+            std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
+            return false;
         }
-        dspMulInPlace(step, scratch, length);
-        dspAddInPlace(scratch, weights_, length);
+        return !filterOnly(error, bound) && recoveryRules_;
     }
 
-    // Constraint: the time-domain filter keeps taps 0 .. N-1 only.
-    dspFftInvInPlace(weights_, fftSpec_, fftWork_);
-    zeroArray(weights_ + n, n);
-    dspFftFwdInPlace(weights_, fftSpec_, fftWork_);
+    const bool within = filterOnly(error, bound);
+    dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
+    // P updated, then G = E conj(X) mu / (P + 1e-11).
+    dspBinGradient(spectrum_, scratch_, power_, bins, stepSize());
+
+    // Constraint: the update keeps taps 0 .. N-1 only. The weights are the spectrum of the taps
+    // and N zeros, so adding the first half of G's impulse response to the taps and transforming
+    // them gives the constrained W + G.
+    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
+    dspAddTo(&scratch_->re, taps_, n);
+    dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
+    return recoveryRules_ && (!within || !weightsFinite());
 }
 
 void AdaptiveFilter::process(const double* reference, const double* desired, double* error,
                              double* taps) {
-    takeInput(reference, desired);
+    const double blockPeak = takeInput(reference, desired);
     // Taken in one step, so a request made while this block runs waits for the next one.
     if (resetPending_.exchange(false, std::memory_order_relaxed)) {
         resetState();
         std::memset(error, 0, static_cast<size_t>(blockLength_) * sizeof(double));
     } else {
-        if (recoveryRules_) noteDesiredPeak();
-        filterAndAdapt(error);
-        if (recoveryRules_ && diverged(error)) selfReset(error);
+        // The bound a block's error is held to includes its own desired block. Until a desired
+        // sample is non-zero the weights stay exactly zero and so does the error, which a bound
+        // of zero then admits.
+        desiredPeak_ = std::max(desiredPeak_, blockPeak);
+        if (filterAndAdapt(error)) selfReset(error);
     }
     if (taps != nullptr) copyTaps(taps);
 }
 
+// The taps are kept in the time domain by the constraint: no transform here.
 void AdaptiveFilter::copyTaps(double* taps) {
-    dspFftInv(weights_, scratch_, fftSpec_, fftWork_);
-    for (int32_t k = 0; k < blockLength_; ++k) taps[k] = scratch_[k].re;
+    std::memcpy(taps, taps_, static_cast<size_t>(blockLength_) * sizeof(double));
 }
 
-double AdaptiveFilter::admitted(double sample) {
-    return std::isfinite(sample) ? sample : 0.0;
-}
-
-// Before the block's arithmetic: the bound a block's error is held to includes its own desired
-// block. Until a desired sample is non-zero the weights stay exactly zero and so does the
-// error, which a bound of zero then admits. The samples are finite here.
-void AdaptiveFilter::noteDesiredPeak() {
-    // Four partial maxima, so that the comparisons do not wait on each other.
-    double peak[4] = {desiredPeak_, 0.0, 0.0, 0.0};
-    int32_t k = 0;
-    for (; k + 4 <= blockLength_; k += 4) {
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            const double magnitude = std::fabs(desired_[k + lane].re);
-            peak[lane] = magnitude > peak[lane] ? magnitude : peak[lane];
-        }
-    }
-    for (; k < blockLength_; ++k) {
-        const double magnitude = std::fabs(desired_[k].re);
-        peak[0] = magnitude > peak[0] ? magnitude : peak[0];
-    }
-    desiredPeak_ = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
-}
-
-// After the block's arithmetic. A NaN fails every comparison and an infinity exceeds the bound,
-// which is held below infinity, so one comparison per sample covers all three cases.
-bool AdaptiveFilter::diverged(const double* error) const {
-    const double bound = std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max());
-    bool within = true;
-    for (int32_t k = 0; k < blockLength_; ++k) within &= std::fabs(error[k]) <= bound;
-    return !within || !weightsFinite();
-}
-
-// The weights are the spectrum of N real taps: a non-finite tap makes every bin non-finite, and
-// bins N+1 .. 2N-1 mirror bins 1 .. N-1, so bins 0 .. N tell. x * 0 is 0 for every finite x
-// and NaN otherwise; four partial sums keep the additions from waiting on each other.
+// The weights are the spectrum of N real taps, bins 0 .. N: a non-finite tap makes every bin
+// non-finite.
 bool AdaptiveFilter::weightsFinite() const {
-    const int32_t bins = blockLength_ + 1;
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    int32_t k = 0;
-    for (; k + 4 <= bins; k += 4) {
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            sum[lane] += weights_[k + lane].re * 0.0 + weights_[k + lane].im * 0.0;
-        }
-    }
-    for (; k < bins; ++k) sum[0] += weights_[k].re * 0.0 + weights_[k].im * 0.0;
-    return sum[0] + sum[1] + sum[2] + sum[3] == 0.0;
+    return dspAllFinite(&weights_->re, 2 * (blockLength_ + 1));
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.
 void AdaptiveFilter::selfReset(double* error) {
-    for (int32_t k = 0; k < blockLength_; ++k) error[k] = desired_[k].re;
+    std::memcpy(error, desired_, static_cast<size_t>(blockLength_) * sizeof(double));
     resetState();
     selfResets_.store(selfResets_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }

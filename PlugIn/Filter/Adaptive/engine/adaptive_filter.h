@@ -5,10 +5,12 @@
 
 #include "../dsp/complex64.h"
 #include "../dsp/fft.h"
+#include "../dsp/real_fft.h"
 
 // The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
 // the step normalised per bin by a recursive estimate of the reference power), on blocks of N
-// doubles.
+// doubles. Every signal of the filter is real, so it runs on real-input transforms and keeps the
+// N + 1 bins 0 .. N of each spectrum (the others are their conjugates).
 //
 // Recovery rules, checks around the block arithmetic that leave every block they do not act on
 // exactly as the filter computes it:
@@ -18,9 +20,11 @@
 //   largest error magnitude exceeds kRunawayRatio times the largest desired magnitude since the
 //   run started or was last reset (this block's included). A diverged block resets the filter
 //   as a reset block does, except that its error output is its desired input (as entered, so
-//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them. It
-//   owns every array, its FFT specification and the transforms' work memory: start
-// allocates them, stop and the destructor release them, and a block allocates nothing.
+//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them.
+//
+// The filter owns every array, its transforms' specification and work memory: start allocates
+// them, stop and the destructor release them, and a block allocates nothing. The constraint
+// leaves the taps in the time domain, so copyTaps takes no transform.
 //
 // Threads: start, stop, process and copyTaps belong to one thread at a time (the caller's block
 // thread). setStepSize and requestReset may come from any thread at any time; each is one atomic
@@ -85,14 +89,12 @@ class AdaptiveFilter {
 
   private:
     void release();
-    void takeInput(const double* reference, const double* desired);
+    double takeInput(const double* reference, const double* desired);
     void resetState();
-    void filterAndAdapt(double* error);
+    bool filterAndAdapt(double* error);
+    bool filterOnly(double* error, double bound);
 
     // The recovery rules.
-    static double admitted(double sample);
-    void noteDesiredPeak();
-    bool diverged(const double* error) const;
     bool weightsFinite() const;
     void selfReset(double* error);
 
@@ -105,15 +107,14 @@ class AdaptiveFilter {
     double desiredPeak_ = 0.0;             // largest |desired| since start or the last reset
     std::atomic<uint64_t> selfResets_{0};  // written by the block thread only
 
-    // 2N points each.
-    Complex64* reference_ = nullptr;  // previous block, then this block
-    Complex64* desired_ = nullptr;    // first half used
-    Complex64* weights_ = nullptr;    // the filter's spectrum
-    Complex64* scratch_ = nullptr;
-    Complex64* error_ = nullptr;  // first half used
-    Complex64* step_ = nullptr;
-    Complex64* power_ = nullptr;  // real parts used
-    FftSpec* fftSpec_ = nullptr;
+    double* reference_ = nullptr;    // 2N: the previous block, then this block
+    double* desired_ = nullptr;      // N: this block as it entered
+    double* taps_ = nullptr;         // 2N: the N taps, then N zeros
+    Complex64* spectrum_ = nullptr;  // N + 1 bins: the reference's
+    Complex64* weights_ = nullptr;   // N + 1 bins: the filter's, the spectrum of taps_
+    Complex64* scratch_ = nullptr;   // N + 1 bins, or 2N + 2 values in the time domain
+    double* power_ = nullptr;        // N + 1 bins
+    FftRealSpec* fftSpec_ = nullptr;
     uint8_t* fftWork_ = nullptr;
 };
 
