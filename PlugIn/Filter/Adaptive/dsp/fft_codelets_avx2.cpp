@@ -275,7 +275,7 @@ inline Sc scTwiddleQuad(Sc a, const double* f) {
 
 // The quad copy of the stage of size 4q.
 const double* quadStage(const double* rec, int32_t order, ptrdiff_t q) {
-    const double* quad = rec + fftQuadTwiddleOffset(order);
+    const double* quad = rec + fftQuadCopyOffset(order);
     for (ptrdiff_t s = fftFirstTwiddledStage(order); s < q; s *= 4) quad += 6 * s;
     return quad;
 }

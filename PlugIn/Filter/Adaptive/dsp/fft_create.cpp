@@ -97,7 +97,7 @@ FftSizes fftSizesForOrder(int32_t order) {
     const int64_t tables = level.tables + round64(n + 67) + 192;
     int64_t block = tables + splitCopyBytes(order);
     if (order <= FFT_MAX_WHOLE_ORDER)
-        block = fftWholeRecordsOffset(order) + fftKernelRecordBytes(order);
+        block = fftWholeRecordsOffset(order) + fftWholeRecordBytes(order);
     return {tables, block, level.scratch + round64(2 * n + 71) + 64, level.work};
 }
 
@@ -171,7 +171,7 @@ int32_t dspFftCreate(FftSpec** out, int32_t order, int32_t flag, int32_t hint) {
                 buildSplitLevel(spec, cursor, sine, order, 0);
             }
             if (order <= FFT_MAX_WHOLE_ORDER) {
-                fftBuildKernelRecords(
+                fftBuildWholeRecords(
                     reinterpret_cast<double*>(block + fftWholeRecordsOffset(order)), order, sine);
             }
         }

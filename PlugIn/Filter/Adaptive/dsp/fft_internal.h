@@ -15,8 +15,8 @@ inline constexpr int32_t FFT_FIRST_LARGE_ORDER = 11;
 inline constexpr int32_t FFT_MAX_KERNEL_ORDER = 10;
 
 // Orders 11..FFT_MAX_WHOLE_ORDER also have the radix-4 records of the whole length N (with
-// their split and quad copies) behind the tables of the block, at fftWholeRecordsOffset bytes
-// from its start, for the codelets that transform such orders in one piece while they fit the
+// their quad copy, fftBuildWholeRecords) behind the tables of the block, at fftWholeRecordsOffset
+// bytes from its start, for the codelets that transform such orders in one piece while they fit the
 // cache.
 inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 14;
 

@@ -46,7 +46,9 @@ void fftComputeSineTable(double* table, int32_t order) {
     }
 }
 
-void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+namespace {
+
+void buildRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
     const int64_t records = fftKernelRecordCount(lengthOrder);
     const int32_t stride = sine.order - lengthOrder;
     for (int64_t k = 0; k < records; ++k) {
@@ -54,7 +56,10 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             twiddle(sine, (j * k) << stride, out + 6 * k + 2 * (j - 1));
         }
     }
-    // The split copy, taken from the records themselves.
+}
+
+// The split copy, taken from the records themselves.
+void buildSplitCopy(double* out, int32_t lengthOrder) {
     const int64_t length = int64_t{1} << lengthOrder;
     double* split = out + fftSplitTwiddleOffset(lengthOrder);
     for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
@@ -71,8 +76,11 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             }
         }
     }
-    // The quad copy, also from the records.
-    double* quad = out + fftQuadTwiddleOffset(lengthOrder);
+}
+
+// The quad copy, also from the records.
+void buildQuadCopy(double* out, int32_t lengthOrder, double* quad) {
+    const int64_t length = int64_t{1} << lengthOrder;
     for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
         const int64_t recordStep = length / (4 * q);
         for (int64_t k = 0; k < q; k += 4, quad += 24) {
@@ -85,6 +93,19 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             }
         }
     }
+}
+
+}  // namespace
+
+void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+    buildRecords(out, lengthOrder, sine);
+    buildSplitCopy(out, lengthOrder);
+    buildQuadCopy(out, lengthOrder, out + fftQuadTwiddleOffset(lengthOrder));
+}
+
+void fftBuildWholeRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+    buildRecords(out, lengthOrder, sine);
+    buildQuadCopy(out, lengthOrder, out + fftQuadCopyOffset(lengthOrder));
 }
 
 void fftBuildCombineTwiddles(double* out, FftSineSource sine) {

@@ -54,6 +54,17 @@ static inline int64_t fftKernelRecordBytes(int32_t lengthOrder) {
     return 8 * (fftQuadTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder) / 2);
 }
 
+// Records of a length above 2^10 (only the codelets that run such a length in one piece use
+// them) have no split copy: their quad copy follows the records, at fftSplitTwiddleOffset.
+void fftBuildWholeRecords(double* out, int32_t lengthOrder, FftSineSource sine);
+static inline int64_t fftQuadCopyOffset(int32_t lengthOrder) {
+    return lengthOrder <= 10 ? fftQuadTwiddleOffset(lengthOrder)
+                             : fftSplitTwiddleOffset(lengthOrder);
+}
+static inline int64_t fftWholeRecordBytes(int32_t lengthOrder) {
+    return 8 * (fftSplitTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder) / 2);
+}
+
 // 512 entries e^(-2*pi*i*k/2048) of the radix-2 stage of the order-11 scheme.
 void fftBuildCombineTwiddles(double* out, FftSineSource sine);
 inline constexpr int64_t FFT_COMBINE_TWIDDLE_BYTES = 512 * 16;
