@@ -333,7 +333,7 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
     }
 }
 
-// The leaf of a kernel of order 6..14: orders 6, 10, 12 and 14 a 4-point leaf followed by
+// The leaf of a kernel of order 6..15: orders 6, 10, 12 and 14 a 4-point leaf followed by
 // radix-16 passes (and a radix-4 pass at order 12), order 8 a 16-point leaf and one radix-16
 // pass, the odd orders an 8-point leaf, radix-16 passes and (orders 9 and 13) a radix-4 pass.
 constexpr int32_t scLeafBits(int32_t leafOrder) {
@@ -399,10 +399,15 @@ void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
             scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
             scPass4<Inverse, true, 2048>(buf, out, n, quad(2048));
             break;
-        default:
+        case 14:
             scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
             scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
             scPass16<Inverse, true, 1024>(buf, out, n, quad(1024), quad(4096));
+            break;
+        default:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
+            scPass16<Inverse, true, 2048>(buf, out, n, quad(2048), quad(8192));
             break;
     }
 }
