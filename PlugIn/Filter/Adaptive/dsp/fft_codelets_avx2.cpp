@@ -170,12 +170,15 @@ template <bool Inverse, int Bits>
 [[gnu::always_inline]] inline void scLeafStore(Sc* a, double* y, ptrdiff_t laneStep,
                                                const double* rec, int32_t leafOrder) {
     constexpr int G = 1 << Bits;
+    // Records M/16 apart (the whole-length tables above order 10 keep only records 0, M/16,
+    // M/8 and 3M/16, one after another).
+    const ptrdiff_t m16 = leafOrder <= 10 ? ptrdiff_t{1} << (leafOrder - 4) : 1;
     if constexpr (Bits == 2) {
         scButterfly4<Inverse>(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
     } else if constexpr (Bits == 3) {
-        scGroups8<Inverse>(a, 8, rec + 6 * (ptrdiff_t{1} << (leafOrder - 3)));
+        scGroups8<Inverse>(a, 8, rec + 6 * 2 * m16);
     } else {
-        scLeaf16<Inverse>(a, rec, ptrdiff_t{1} << (leafOrder - 4));
+        scLeaf16<Inverse>(a, rec, m16);
     }
 #pragma GCC unroll 32
     for (int b = 0; b < G; b += 4) {
@@ -333,9 +336,10 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
     }
 }
 
-// The leaf of a kernel of order 6..15: orders 6, 10, 12 and 14 a 4-point leaf followed by
-// radix-16 passes (and a radix-4 pass at order 12), order 8 a 16-point leaf and one radix-16
-// pass, the odd orders an 8-point leaf, radix-16 passes and (orders 9 and 13) a radix-4 pass.
+// The leaf of a kernel of order 6..16: orders 6, 10, 12, 14 and 16 a 4-point leaf followed by
+// radix-16 passes (and a radix-4 pass at orders 12 and 16), order 8 a 16-point leaf and one
+// radix-16 pass, the odd orders an 8-point leaf, radix-16 passes and (orders 9 and 13) a radix-4
+// pass. No pass has 16 streams 4 KiB apart.
 constexpr int32_t scLeafBits(int32_t leafOrder) {
     return leafOrder % 2 == 1 ? 3 : leafOrder == 8 ? 4 : 2;
 }
@@ -404,10 +408,16 @@ void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
             scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
             scPass16<Inverse, true, 1024>(buf, out, n, quad(1024), quad(4096));
             break;
-        default:
+        case 15:
             scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
             scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
             scPass16<Inverse, true, 2048>(buf, out, n, quad(2048), quad(8192));
+            break;
+        default:
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
+            scPass16<Inverse, false, 1024>(buf, buf, n, quad(1024), quad(4096));
+            scPass4<Inverse, true, 16384>(buf, out, n, quad(16384));
             break;
     }
 }
