@@ -16,7 +16,7 @@
 // bit-reversal is folded into its loads); the in-place one reads a bit-reversed array. Both do
 // the same arithmetic, so in-place and out-of-place transforms agree to the bit.
 struct FftCodelets {
-    // A whole transform of order 6..16 (natural order in and out; up to order 10 src may equal
+    // A whole transform of order 6..17 (natural order in and out; up to order 10 src may equal
     // dst, then a 16 KiB copy on the stack holds the intermediate values), inputs multiplied by
     // factor unless it is 1. records: the kernel records of that length.
     void (*kernelFwd)(const Complex64* src, Complex64* dst, int32_t order, const double* records,
@@ -33,7 +33,7 @@ struct FftCodelets {
     // holds leafCopy's split values and ends with interleaved ones).
     void (*leafRestFwd)(Complex64* data, int32_t leafOrder, const double* records);
     void (*leafRestInv)(Complex64* data, int32_t leafOrder, const double* records);
-    // A whole kernel of order leafOrder (6..16) on a bit-reversed piece, in place.
+    // A whole kernel of order leafOrder (6..17) on a bit-reversed piece, in place.
     void (*leafInPlaceFwd)(Complex64* data, int32_t leafOrder, const double* records,
                            double factor);
     void (*leafInPlaceInv)(Complex64* data, int32_t leafOrder, const double* records,

@@ -336,10 +336,11 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
     }
 }
 
-// The leaf of a kernel of order 6..16: orders 6, 10, 12, 14 and 16 a 4-point leaf followed by
+// The leaf of a kernel of order 6..17: orders 6, 10, 12, 14 and 16 a 4-point leaf followed by
 // radix-16 passes (and a radix-4 pass at orders 12 and 16), order 8 a 16-point leaf and one
-// radix-16 pass, the odd orders an 8-point leaf, radix-16 passes and (orders 9 and 13) a radix-4
-// pass. No pass has 16 streams 4 KiB apart.
+// radix-16 pass, the odd orders an 8-point leaf, radix-16 passes and (orders 9, 13 and 17) a
+// radix-4 pass. (A 16-point leaf and radix-16 passes at order 12 would read 16 rows 4 KiB apart
+// twice, which share their first-level cache sets.)
 constexpr int32_t scLeafBits(int32_t leafOrder) {
     return leafOrder % 2 == 1 ? 3 : leafOrder == 8 ? 4 : 2;
 }
@@ -413,11 +414,17 @@ void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
             scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
             scPass16<Inverse, true, 2048>(buf, out, n, quad(2048), quad(8192));
             break;
-        default:
+        case 16:
             scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
             scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
             scPass16<Inverse, false, 1024>(buf, buf, n, quad(1024), quad(4096));
             scPass4<Inverse, true, 16384>(buf, out, n, quad(16384));
+            break;
+        default:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
+            scPass16<Inverse, false, 2048>(buf, buf, n, quad(2048), quad(8192));
+            scPass4<Inverse, true, 32768>(buf, out, n, quad(32768));
             break;
     }
 }

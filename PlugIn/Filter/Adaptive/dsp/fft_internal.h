@@ -17,8 +17,8 @@ inline constexpr int32_t FFT_MAX_KERNEL_ORDER = 10;
 // Orders 11..FFT_MAX_WHOLE_ORDER also have the radix-4 records of the whole length N (with
 // their quad copy, fftBuildWholeRecords) behind the tables of the block, at
 // fftWholeRecordsOffset bytes from its start, for the codelets that transform such orders in
-// one piece (the data in the second-level cache up to order 14, 512 KiB and 1 MiB above).
-inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 16;
+// one piece (the data in the second-level cache up to order 14, 512 KiB .. 2 MiB above).
+inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 17;
 
 inline int32_t fftSplitBits(int32_t order) {
     return fftSplitTable[order - FFT_FIRST_LARGE_ORDER];
