@@ -8,10 +8,10 @@
 // them. They compute the radix-4 kernel's transform with the same factors (the records and their
 // quad copy, fft_twiddles.h), in fewer passes over the data and with the values held in split
 // form (four real parts, then four imaginary parts) between the passes:
-// - the leaf pass does the first stage, the first and the radix-2 stage (odd orders), or the
-//   first two stages (order 8) of a kernel of length 2^m on each group of 4, 8 or 16 values;
-// - each later pass does two radix-4 stages at once, and one radix-4 stage finishes order 9; the
-//   last pass writes interleaved values again.
+// - the leaf pass does the first stage (even orders) or the first and the radix-2 stage (odd
+//   orders) of a kernel of length 2^m on each group of 4 or 8 values;
+// - each later pass does two radix-4 stages at once, and one radix-4 stage finishes the orders
+//   that need it (8, 9, 12, 13, 16, 17); the last pass writes interleaved values again.
 // The out-of-place leaf reads its inputs straight from the natural-order source (the
 // bit-reversal is folded into its loads); the in-place one reads a bit-reversed array. Both do
 // the same arithmetic, so in-place and out-of-place transforms agree to the bit.
