@@ -244,7 +244,9 @@ TEST(FftWorkSize, EveryOrder) {
 }
 
 TEST(FftWorkMemory, CallersAreaNullAndUnalignedGiveTheSameResult) {
-    for (int32_t order : {12, 13, 20}) {
+    // Orders whose transforms use the work memory with every kernel set (the AVX2 codelets run
+    // orders 12 to 17 in one piece without it).
+    for (int32_t order : {18, 20}) {
         SCOPED_TRACE(testing::Message() << "order " << order);
         SpecHolder spec(order, FFT_SCALE_INV);
         const size_t n = size_t{1} << order;

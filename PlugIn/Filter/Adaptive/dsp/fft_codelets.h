@@ -8,17 +8,17 @@
 // them. They compute the radix-4 kernel's transform with the same factors (the records and their
 // quad copy, fft_twiddles.h), in fewer passes over the data and with the values held in split
 // form (four real parts, then four imaginary parts) between the passes:
-// - the leaf pass does the first stage, the first and the radix-2 stage (odd orders), or the
-//   first two stages (order 8) of a kernel of length 2^m on each group of 4, 8 or 16 values;
-// - each later pass does two radix-4 stages at once, and one radix-4 stage finishes order 9; the
-//   last pass writes interleaved values again.
+// - the leaf pass does the first stage (even orders) or the first and the radix-2 stage (odd
+//   orders) of a kernel of length 2^m on each group of 4 or 8 values;
+// - each later pass does two radix-4 stages at once, and one radix-4 stage finishes the orders
+//   that need it (8, 9, 12, 13, 16, 17); the last pass writes interleaved values again.
 // The out-of-place leaf reads its inputs straight from the natural-order source (the
 // bit-reversal is folded into its loads); the in-place one reads a bit-reversed array. Both do
 // the same arithmetic, so in-place and out-of-place transforms agree to the bit.
 struct FftCodelets {
-    // A whole transform of order 6..10 (natural order in and out; src may equal dst, then a
-    // 16 KiB copy on the stack holds the intermediate values), inputs multiplied by factor unless
-    // it is 1. records: the kernel records of that length.
+    // A whole transform of order 6..17 (natural order in and out; up to order 10 src may equal
+    // dst, then a 16 KiB copy on the stack holds the intermediate values), inputs multiplied by
+    // factor unless it is 1. records: the kernel records of that length.
     void (*kernelFwd)(const Complex64* src, Complex64* dst, int32_t order, const double* records,
                       double factor);
     void (*kernelInv)(const Complex64* src, Complex64* dst, int32_t order, const double* records,
@@ -33,7 +33,7 @@ struct FftCodelets {
     // holds leafCopy's split values and ends with interleaved ones).
     void (*leafRestFwd)(Complex64* data, int32_t leafOrder, const double* records);
     void (*leafRestInv)(Complex64* data, int32_t leafOrder, const double* records);
-    // A whole kernel of order leafOrder on a bit-reversed piece, in place.
+    // A whole kernel of order leafOrder (6..17) on a bit-reversed piece, in place.
     void (*leafInPlaceFwd)(Complex64* data, int32_t leafOrder, const double* records,
                            double factor);
     void (*leafInPlaceInv)(Complex64* data, int32_t leafOrder, const double* records,

@@ -35,14 +35,12 @@ inline uint32_t reverseBits(uint32_t v, int32_t bits) {
     return bits == 0 ? 0 : v >> (32 - bits);
 }
 
-constexpr int kRev4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-
 constexpr int kRev2[4] = {0, 2, 1, 3};
 constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 template <int Bits>
 constexpr int reversedIndex(int t) {
-    return Bits == 2 ? kRev2[t] : Bits == 3 ? kRev3[t] : kRev4[t];
+    return Bits == 2 ? kRev2[t] : kRev3[t];
 }
 
 // Between the passes the values are kept in the same split form: buffer block b (8 f64) holds
@@ -170,12 +168,13 @@ template <bool Inverse, int Bits>
 [[gnu::always_inline]] inline void scLeafStore(Sc* a, double* y, ptrdiff_t laneStep,
                                                const double* rec, int32_t leafOrder) {
     constexpr int G = 1 << Bits;
+    static_assert(Bits == 2 || Bits == 3);
     if constexpr (Bits == 2) {
         scButterfly4<Inverse>(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3]);
-    } else if constexpr (Bits == 3) {
-        scGroups8<Inverse>(a, 8, rec + 6 * (ptrdiff_t{1} << (leafOrder - 3)));
     } else {
-        scLeaf16<Inverse>(a, rec, ptrdiff_t{1} << (leafOrder - 4));
+        // Record M/8 (the whole-length tables above order 10 hold records 0, M/16, M/8 and
+        // 3M/16 one after another).
+        scGroups8<Inverse>(a, 8, rec + 6 * (leafOrder <= 10 ? ptrdiff_t{1} << (leafOrder - 3) : 2));
     }
 #pragma GCC unroll 32
     for (int b = 0; b < G; b += 4) {
@@ -275,7 +274,7 @@ inline Sc scTwiddleQuad(Sc a, const double* f) {
 
 // The quad copy of the stage of size 4q.
 const double* quadStage(const double* rec, int32_t order, ptrdiff_t q) {
-    const double* quad = rec + fftQuadTwiddleOffset(order);
+    const double* quad = rec + fftQuadCopyOffset(order);
     for (ptrdiff_t s = fftFirstTwiddledStage(order); s < q; s *= 4) quad += 6 * s;
     return quad;
 }
@@ -333,11 +332,12 @@ void scPass16(const double* in, double* out, ptrdiff_t length, const double* qua
     }
 }
 
-// The leaf of a kernel of order 6..10: orders 6 and 10 a 4-point leaf followed by radix-16
-// passes, order 8 a 16-point leaf and one radix-16 pass, the odd orders an 8-point leaf, a
-// radix-16 pass and (order 9) a radix-4 pass.
+// The leaf of a kernel of order 6..17: the even orders a 4-point leaf followed by radix-16
+// passes (and a radix-4 pass at orders 8, 12 and 16), the odd orders an 8-point leaf, radix-16
+// passes (and a radix-4 pass at orders 9, 13 and 17). (A 16-point leaf and radix-16 passes at
+// order 12 would read 16 rows 4 KiB apart twice, which share their first-level cache sets.)
 constexpr int32_t scLeafBits(int32_t leafOrder) {
-    return leafOrder % 2 == 1 ? 3 : leafOrder == 8 ? 4 : 2;
+    return leafOrder % 2 == 1 ? 3 : 2;
 }
 
 template <bool Inverse>
@@ -350,13 +350,9 @@ void scLeafCopy(const Complex64* src, Complex64* dst, int32_t order, int32_t lea
             (scaled ? scLeafT<Inverse, true, 2>
                     : scLeafT<Inverse, false, 2>)(src, buf, order, leafOrder, rec, factor);
             break;
-        case 3:
+        default:
             (scaled ? scLeafT<Inverse, true, 3>
                     : scLeafT<Inverse, false, 3>)(src, buf, order, leafOrder, rec, factor);
-            break;
-        default:
-            (scaled ? scLeafT<Inverse, true, 4>
-                    : scLeafT<Inverse, false, 4>)(src, buf, order, leafOrder, rec, factor);
             break;
     }
 }
@@ -375,15 +371,52 @@ void scRest(double* buf, double* out, int32_t leafOrder, const double* rec) {
             scPass16<Inverse, true, 8>(buf, out, n, quad(8), quad(32));
             break;
         case 8:
-            scPass16<Inverse, true, 16>(buf, out, n, quad(16), quad(64));
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass4<Inverse, true, 64>(buf, out, n, quad(64));
             break;
         case 9:
             scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
             scPass4<Inverse, true, 128>(buf, out, n, quad(128));
             break;
-        default:
+        case 10:
             scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
             scPass16<Inverse, true, 64>(buf, out, n, quad(64), quad(256));
+            break;
+        case 11:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, true, 128>(buf, out, n, quad(128), quad(512));
+            break;
+        case 12:
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
+            scPass4<Inverse, true, 1024>(buf, out, n, quad(1024));
+            break;
+        case 13:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
+            scPass4<Inverse, true, 2048>(buf, out, n, quad(2048));
+            break;
+        case 14:
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
+            scPass16<Inverse, true, 1024>(buf, out, n, quad(1024), quad(4096));
+            break;
+        case 15:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
+            scPass16<Inverse, true, 2048>(buf, out, n, quad(2048), quad(8192));
+            break;
+        case 16:
+            scPass16<Inverse, false, 4>(buf, buf, n, quad(4), quad(16));
+            scPass16<Inverse, false, 64>(buf, buf, n, quad(64), quad(256));
+            scPass16<Inverse, false, 1024>(buf, buf, n, quad(1024), quad(4096));
+            scPass4<Inverse, true, 16384>(buf, out, n, quad(16384));
+            break;
+        default:
+            scPass16<Inverse, false, 8>(buf, buf, n, quad(8), quad(32));
+            scPass16<Inverse, false, 128>(buf, buf, n, quad(128), quad(512));
+            scPass16<Inverse, false, 2048>(buf, buf, n, quad(2048), quad(8192));
+            scPass4<Inverse, true, 32768>(buf, out, n, quad(32768));
             break;
     }
 }
@@ -401,13 +434,9 @@ void scLeafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double
             (scaled ? scLeafInPlaceT<Inverse, true, 2>
                     : scLeafInPlaceT<Inverse, false, 2>)(data, leafOrder, rec, factor);
             break;
-        case 3:
+        default:
             (scaled ? scLeafInPlaceT<Inverse, true, 3>
                     : scLeafInPlaceT<Inverse, false, 3>)(data, leafOrder, rec, factor);
-            break;
-        default:
-            (scaled ? scLeafInPlaceT<Inverse, true, 4>
-                    : scLeafInPlaceT<Inverse, false, 4>)(data, leafOrder, rec, factor);
             break;
     }
     scLeafRest<Inverse>(data, leafOrder, rec);
@@ -418,7 +447,7 @@ void scLeafInPlace(Complex64* data, int32_t leafOrder, const double* rec, double
 template <bool Inverse>
 void kernel(const Complex64* src, Complex64* dst, int32_t order, const double* rec, double factor) {
     alignas(64) Complex64 scratch[1 << 10];
-    Complex64* buf = src == dst ? scratch : dst;
+    Complex64* buf = order <= 10 ? scratch : dst;
     scLeafCopy<Inverse>(src, buf, order, order, rec, factor);
     scRest<Inverse>(&buf->re, &dst->re, order, rec);
 }

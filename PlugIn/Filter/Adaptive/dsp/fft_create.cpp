@@ -95,8 +95,16 @@ FftSizes fftSizesForOrder(int32_t order) {
     }
     const LevelSizes level = levelSizes(order);
     const int64_t tables = level.tables + round64(n + 67) + 192;
-    return {tables, tables + splitCopyBytes(order), level.scratch + round64(2 * n + 71) + 64,
-            level.work};
+    int64_t block = tables + splitCopyBytes(order);
+    if (order <= FFT_MAX_WHOLE_ORDER)
+        block = fftWholeRecordsOffset(order) + fftWholeRecordBytes(order);
+    return {tables, block, level.scratch + round64(2 * n + 71) + 64, level.work};
+}
+
+int64_t fftWholeRecordsOffset(int32_t order) {
+    const int64_t n = int64_t{1} << order;
+    const int64_t tables = levelSizes(order).tables + round64(n + 67) + 192;
+    return round64(tables + splitCopyBytes(order) + 63);
 }
 
 int32_t dspFftCreate(FftSpec** out, int32_t order, int32_t flag, int32_t hint) {
@@ -161,6 +169,10 @@ int32_t dspFftCreate(FftSpec** out, int32_t order, int32_t flag, int32_t hint) {
                 buildOrder11Tables(spec, cursor, sine);
             } else {
                 buildSplitLevel(spec, cursor, sine, order, 0);
+            }
+            if (order <= FFT_MAX_WHOLE_ORDER) {
+                fftBuildWholeRecords(
+                    reinterpret_cast<double*>(block + fftWholeRecordsOffset(order)), order, sine);
             }
         }
     }

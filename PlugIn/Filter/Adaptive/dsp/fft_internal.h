@@ -14,6 +14,12 @@ inline constexpr int32_t fftSplitTable[16] = {0, 4, 5, 6, 7, 7, 8, 9, 9, 9, 8, 8
 inline constexpr int32_t FFT_FIRST_LARGE_ORDER = 11;
 inline constexpr int32_t FFT_MAX_KERNEL_ORDER = 10;
 
+// Orders 11..FFT_MAX_WHOLE_ORDER also have the radix-4 records of the whole length N (with
+// their quad copy, fftBuildWholeRecords) behind the tables of the block, at
+// fftWholeRecordsOffset bytes from its start, for the codelets that transform such orders in
+// one piece (the data in the second-level cache up to order 14, 512 KiB .. 2 MiB above).
+inline constexpr int32_t FFT_MAX_WHOLE_ORDER = 17;
+
 inline int32_t fftSplitBits(int32_t order) {
     return fftSplitTable[order - FFT_FIRST_LARGE_ORDER];
 }
@@ -48,3 +54,12 @@ struct FftSizes {
     int64_t workBytes;
 };
 FftSizes fftSizesForOrder(int32_t order);
+int64_t fftWholeRecordsOffset(int32_t order);
+
+// The records of the whole length (orders 6..FFT_MAX_WHOLE_ORDER): kernelTwiddles up to order
+// 10, the table behind the others above.
+inline const double* fftWholeRecords(const FftSpec* spec, int32_t order) {
+    if (order <= FFT_MAX_KERNEL_ORDER) return spec->kernelTwiddles;
+    return reinterpret_cast<const double*>(static_cast<const unsigned char*>(spec->block) +
+                                           fftWholeRecordsOffset(order));
+}

@@ -41,7 +41,21 @@ int32_t transform(const Complex64* src, Complex64* dst, const FftSpec* spec, uin
         }
     }
 
-    if (order > FFT_MAX_KERNEL_ORDER) {
+    const FftCodelets* codelets = fftActiveCodelets();
+    if (codelets != nullptr && order <= FFT_MAX_WHOLE_ORDER) {
+        // The whole transform in one piece, in the cache. In place above order 10 the array is
+        // permuted first and the leaf pass reads it in bit-reversed order; the arithmetic is
+        // the same as out of place. The work memory is not used.
+        const double factor = scaled ? spec->scale : 1.0;
+        const double* records = fftWholeRecords(spec, order);
+        if (src == dst && order > FFT_MAX_KERNEL_ORDER) {
+            fftBitRevPermute(src, dst, order, spec->bitRevPairs);
+            (forward ? codelets->leafInPlaceFwd : codelets->leafInPlaceInv)(dst, order, records,
+                                                                            factor);
+        } else {
+            (forward ? codelets->kernelFwd : codelets->kernelInv)(src, dst, order, records, factor);
+        }
+    } else if (order > FFT_MAX_KERNEL_ORDER) {
         fftLargeTransform(spec, src, dst, order, static_cast<Complex64*>(area), dir);
     } else {
         // The scaling rides on the first stage; out of place, the first stage also does the
@@ -50,10 +64,7 @@ int32_t transform(const Complex64* src, Complex64* dst, const FftSpec* spec, uin
         const double factor = scaled ? spec->scale : 1.0;
         const FftKernelSet& kernels = fftActiveKernels();
         const auto radix4 = forward ? kernels.radix4Fwd : kernels.radix4Inv;
-        if (const FftCodelets* codelets = fftActiveCodelets()) {
-            (forward ? codelets->kernelFwd : codelets->kernelInv)(src, dst, order,
-                                                                  spec->kernelTwiddles, factor);
-        } else if (src == dst) {
+        if (src == dst) {
             fftBitRevPermute(src, dst, order, spec->bitRevPairs);
             radix4(dst, n, spec->kernelTwiddles, factor, false);
         } else {

@@ -46,7 +46,9 @@ void fftComputeSineTable(double* table, int32_t order) {
     }
 }
 
-void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+namespace {
+
+void buildRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
     const int64_t records = fftKernelRecordCount(lengthOrder);
     const int32_t stride = sine.order - lengthOrder;
     for (int64_t k = 0; k < records; ++k) {
@@ -54,7 +56,10 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             twiddle(sine, (j * k) << stride, out + 6 * k + 2 * (j - 1));
         }
     }
-    // The split copy, taken from the records themselves.
+}
+
+// The split copy, taken from the records themselves.
+void buildSplitCopy(double* out, int32_t lengthOrder) {
     const int64_t length = int64_t{1} << lengthOrder;
     double* split = out + fftSplitTwiddleOffset(lengthOrder);
     for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
@@ -71,20 +76,51 @@ void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine)
             }
         }
     }
-    // The quad copy, also from the records.
-    double* quad = out + fftQuadTwiddleOffset(lengthOrder);
+}
+
+// The quad copy; entry(r, j, out) stores the factor j of record r.
+template <typename Entry>
+void buildQuadCopy(int32_t lengthOrder, double* quad, Entry entry) {
+    const int64_t length = int64_t{1} << lengthOrder;
     for (int64_t q = fftFirstTwiddledStage(lengthOrder); q < length; q *= 4) {
         const int64_t recordStep = length / (4 * q);
         for (int64_t k = 0; k < q; k += 4, quad += 24) {
             for (int64_t j = 0; j < 3; ++j) {
                 for (int64_t l = 0; l < 4; ++l) {
-                    const double* r = out + 6 * (k + l) * recordStep + 2 * j;
-                    quad[8 * j + l] = r[0];
-                    quad[8 * j + 4 + l] = r[1];
+                    double w[2];
+                    entry((k + l) * recordStep, j, w);
+                    quad[8 * j + l] = w[0];
+                    quad[8 * j + 4 + l] = w[1];
                 }
             }
         }
     }
+}
+
+}  // namespace
+
+void fftBuildKernelRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+    buildRecords(out, lengthOrder, sine);
+    buildSplitCopy(out, lengthOrder);
+    // The quad copy, also from the records.
+    buildQuadCopy(lengthOrder, out + fftQuadTwiddleOffset(lengthOrder),
+                  [out](int64_t r, int64_t j, double* w) {
+                      w[0] = out[6 * r + 2 * j];
+                      w[1] = out[6 * r + 2 * j + 1];
+                  });
+}
+
+void fftBuildWholeRecords(double* out, int32_t lengthOrder, FftSineSource sine) {
+    // The same values as the records of that length would hold.
+    const int32_t stride = sine.order - lengthOrder;
+    const auto entry = [sine, stride](int64_t r, int64_t j, double* w) {
+        twiddle(sine, ((j + 1) * r) << stride, w);
+    };
+    const int64_t m16 = (int64_t{1} << lengthOrder) / 16;
+    for (int64_t k = 0; k < 4; ++k) {
+        for (int64_t j = 0; j < 3; ++j) entry(k * m16, j, out + 6 * k + 2 * j);
+    }
+    buildQuadCopy(lengthOrder, out + fftQuadCopyOffset(lengthOrder), entry);
 }
 
 void fftBuildCombineTwiddles(double* out, FftSineSource sine) {

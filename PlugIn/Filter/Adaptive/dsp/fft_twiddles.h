@@ -54,6 +54,17 @@ static inline int64_t fftKernelRecordBytes(int32_t lengthOrder) {
     return 8 * (fftQuadTwiddleOffset(lengthOrder) + fftSplitTwiddleDoubles(lengthOrder) / 2);
 }
 
+// The whole-length records above order 10 (only the codelets that run such a length in one
+// piece read them): the four records 0, M/16, M/8 and 3M/16, then the quad copy at
+// fftQuadCopyOffset.
+void fftBuildWholeRecords(double* out, int32_t lengthOrder, FftSineSource sine);
+static inline int64_t fftQuadCopyOffset(int32_t lengthOrder) {
+    return lengthOrder <= 10 ? fftQuadTwiddleOffset(lengthOrder) : 24;
+}
+static inline int64_t fftWholeRecordBytes(int32_t lengthOrder) {
+    return 8 * (24 + fftSplitTwiddleDoubles(lengthOrder) / 2);
+}
+
 // 512 entries e^(-2*pi*i*k/2048) of the radix-2 stage of the order-11 scheme.
 void fftBuildCombineTwiddles(double* out, FftSineSource sine);
 inline constexpr int64_t FFT_COMBINE_TWIDDLE_BYTES = 512 * 16;
