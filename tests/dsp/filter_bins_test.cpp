@@ -1,8 +1,9 @@
-// The filter's loops of filter_bins.h on every kernel set: the per-bin loops against dspBinMul
-// and dspBinAdapt (the same arithmetic), the time-domain loops against their definitions, with
+// The filter's loops of filter_bins.h on every kernel set: the per-bin loops against the plain
+// vector operations (the same arithmetic), the time-domain loops against their definitions, with
 // non-finite values where the recovery checks must see them.
 #include "filter_bins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "bin_ops.h"
 #include "fft_test_support.h"
+#include "vector_ops.h"
 
 namespace {
 
@@ -34,26 +36,43 @@ bool sameBits(const double* a, const double* b, size_t count) {
 
 class FilterBins : public KernelPathTest {};
 
-// Both use the same set's products, so they agree bit for bit.
-TEST_P(FilterBins, MulToMatchesBinMul) {
+// Against the plain vector operations: bit for bit on the kernel sets without fused products, to
+// rounding (relative 1e-13 of the block) with them.
+void expectAgree(const double* actual, const double* expected, size_t count, FftIsa isa) {
+    if (isa != FftIsa::Avx2) {
+        EXPECT_TRUE(sameBits(actual, expected, count));
+        return;
+    }
+    double diff = 0.0;
+    double scale = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        diff = std::max(diff, std::fabs(actual[i] - expected[i]));
+        scale = std::max(scale, std::fabs(expected[i]));
+    }
+    EXPECT_LE(scale == 0.0 ? diff : diff / scale, 1e-13);
+}
+
+TEST_P(FilterBins, MulToIsTheComplexProduct) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " bins");
+        const size_t n = static_cast<size_t>(count);
         const ComplexVector a = randomSignal(count, 41u);
         const ComplexVector b = randomSignal(count, 42u);
         ComplexVector expected(b);
-        ASSERT_EQ(dspBinMul(a.data(), expected.data(), count), DSP_STATUS_OK);
-        ComplexVector product(static_cast<size_t>(count), Complex64{7.0, 7.0});
+        ASSERT_EQ(dspMulInPlace(a.data(), expected.data(), count), DSP_STATUS_OK);
+        ComplexVector product(n, Complex64{7.0, 7.0});
         ASSERT_EQ(dspBinMulTo(b.data(), a.data(), product.data(), count), DSP_STATUS_OK);
-        EXPECT_TRUE(sameBits(&product[0].re, &expected[0].re, 2 * product.size()));
-        // dst may be an input.
+        expectAgree(&product[0].re, &expected[0].re, 2 * n, GetParam());
+        // dst may be an input, with the same result to the bit.
         ComplexVector inPlace(a);
         ASSERT_EQ(dspBinMulTo(b.data(), inPlace.data(), inPlace.data(), count), DSP_STATUS_OK);
-        EXPECT_TRUE(sameBits(&inPlace[0].re, &expected[0].re, 2 * inPlace.size()));
+        EXPECT_TRUE(sameBits(&inPlace[0].re, &product[0].re, 2 * n));
     }
 }
 
-// The gradient added to zero weights is what dspBinAdapt adds; the power is the same.
-TEST_P(FilterBins, GradientIsTheIncrementOfBinAdapt) {
+// The power update, then e * conj(x) * mu / (P + 1e-11), as the chain of vector operations
+// computes it: conj(X), E * conj(X), times (mu / (P + 1e-11), 0).
+TEST_P(FilterBins, GradientIsTheNormalisedProductWithTheConjugate) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " bins");
         const size_t n = static_cast<size_t>(count);
@@ -61,16 +80,23 @@ TEST_P(FilterBins, GradientIsTheIncrementOfBinAdapt) {
         const ComplexVector e = randomSignal(count, 52u);
         const std::vector<double> p0 = randomValues(n, 53u, 0.0, 4.0);
         std::vector<double> expectedPower(p0);
-        ComplexVector expected(n, Complex64{0.0, 0.0});
-        ASSERT_EQ(
-            dspBinAdapt(x.data(), e.data(), expectedPower.data(), expected.data(), count, 0.37),
-            DSP_STATUS_OK);
+        for (size_t k = 0; k < n; ++k) {
+            expectedPower[k] =
+                0.92 * (x[k].re * x[k].re + x[k].im * x[k].im) + 0.08 * expectedPower[k];
+        }
+        ComplexVector step(n);
+        ComplexVector expected(e);
+        ASSERT_EQ(dspConj(x.data(), step.data(), count), DSP_STATUS_OK);
+        ASSERT_EQ(dspMulInPlace(step.data(), expected.data(), count), DSP_STATUS_OK);
+        for (size_t k = 0; k < n; ++k) step[k] = {0.37 / (expectedPower[k] + 1e-11), 0.0};
+        ASSERT_EQ(dspMulInPlace(step.data(), expected.data(), count), DSP_STATUS_OK);
+
         std::vector<double> power(p0);
         ComplexVector gradient(e);
         ASSERT_EQ(dspBinGradient(x.data(), gradient.data(), power.data(), count, 0.37),
                   DSP_STATUS_OK);
-        EXPECT_TRUE(sameBits(power.data(), expectedPower.data(), n));
-        EXPECT_TRUE(sameBits(&gradient[0].re, &expected[0].re, 2 * n));
+        expectAgree(power.data(), expectedPower.data(), n, GetParam());
+        expectAgree(&gradient[0].re, &expected[0].re, 2 * n, GetParam());
     }
     // One bin by hand: x = 1 + i, e = 2, P = 0: P' = 1.84, g = 2 (1 - i) 0.5 / (1.84 + 1e-11).
     const ComplexVector x{{1.0, 1.0}};

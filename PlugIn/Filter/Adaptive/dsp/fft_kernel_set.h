@@ -44,10 +44,7 @@ struct FftKernelSet {
     void (*realInvPass)(const Complex64* src, Complex64* dst, int32_t half,
                         const Complex64* twiddles, double factor);
     // The per-bin loops of bin_ops.h (count > 0, arguments checked).
-    void (*binMul)(const Complex64* src, Complex64* srcdst, int32_t count);
     void (*binPower)(const Complex64* x, double* power, int32_t count);
-    void (*binAdapt)(const Complex64* x, const Complex64* e, double* power, Complex64* w,
-                     int32_t count, double mu);
 };
 
 // The permutation loops are the same for every set: they only move 16-byte values.

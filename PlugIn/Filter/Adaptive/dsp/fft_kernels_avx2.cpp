@@ -166,7 +166,5 @@ const FftKernelSet fftKernelsAvx2 = {
     bitRevCopy,
     realPass<Avx2Ops, false>,
     realPass<Avx2Ops, true>,
-    binMul<Avx2Ops>,
     binPower<Avx2Ops>,
-    binAdapt<Avx2Ops>,
 };

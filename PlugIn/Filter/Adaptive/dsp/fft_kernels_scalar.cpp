@@ -195,33 +195,12 @@ void realPass(const Complex64* src, Complex64* dst, int32_t half, const Complex6
     }
 }
 
-void binMul(const Complex64* src, Complex64* srcdst, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Cx d = load(srcdst[i]);
-        const Cx s = load(src[i]);
-        store(srcdst[i], {d.re * s.re - d.im * s.im, d.im * s.re + d.re * s.im});
-    }
-}
-
 inline double updatedPower(const Complex64& x, double power) {
     return 0.92 * (x.re * x.re + x.im * x.im) + 0.08 * power;
 }
 
 void binPower(const Complex64* x, double* power, int32_t count) {
     for (int32_t i = 0; i < count; ++i) power[i] = updatedPower(x[i], power[i]);
-}
-
-void binAdapt(const Complex64* x, const Complex64* e, double* power, Complex64* w, int32_t count,
-              double mu) {
-    for (int32_t i = 0; i < count; ++i) {
-        const double p = updatedPower(x[i], power[i]);
-        power[i] = p;
-        const double step = mu / (p + 1e-11);
-        const double gre = e[i].re * x[i].re + e[i].im * x[i].im;
-        const double gim = e[i].im * x[i].re - e[i].re * x[i].im;
-        w[i].re = w[i].re + gre * step;
-        w[i].im = w[i].im + gim * step;
-    }
 }
 
 }  // namespace
@@ -241,7 +220,5 @@ const FftKernelSet fftKernelsScalar = {
     fftBitRevCopyPairs,
     realPass<false>,
     realPass<true>,
-    binMul,
     binPower,
-    binAdapt,
 };

@@ -76,7 +76,5 @@ const FftKernelSet fftKernelsSse2 = {
     fftBitRevCopyPairs,
     realPass<Sse2Ops, false>,
     realPass<Sse2Ops, true>,
-    binMul<Sse2Ops>,
     binPower<Sse2Ops>,
-    binAdapt<Sse2Ops>,
 };

@@ -19,7 +19,7 @@ int32_t dspBinMulTo(const Complex64* a, const Complex64* b, Complex64* dst, int3
 // The normalised gradient in place of the error spectrum: the power update of
 // dspBinPowerUpdate, then with the new power
 //   e[i] = (e[i] * conj(x[i])) * (mu / (power[i] + 1e-11)),
-// the gradient rounded as in dspBinAdapt. Checks: x, e or power null: -8; len <= 0: -6. The
+// the gradient rounded as bin_ops.h gives it. Checks: x, e or power null: -8; len <= 0: -6. The
 // arrays must not overlap.
 int32_t dspBinGradient(const Complex64* x, Complex64* e, double* power, int32_t len, double mu);
 
