@@ -94,6 +94,17 @@ void writeEnvelopes(const fs::path& file, const SceneRun& run) {
     }
 }
 
+// A file name as a gnuplot string: single-quoted, a quote inside doubled, so that no name (the
+// user's picture path, the temporary folder) can end the string and add commands to the script.
+std::string gnuplotQuoted(const fs::path& file) {
+    std::string quoted = "'";
+    for (const char c : file.string()) {
+        quoted += c;
+        if (c == '\'') quoted += '\'';
+    }
+    return quoted + "'";
+}
+
 }  // namespace
 
 bool drawDemoPicture(const std::string& path, const SceneRun* identify, const SceneRun* speech,
@@ -114,7 +125,7 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
     std::ofstream script(folder / "demo.gp");
     // Legends sit below their panels, clear of the curves; time axes end with the data.
     script << "set terminal pngcairo size 1400," << (panels > 2 ? 1100 : 580) << " font 'Sans,10'\n"
-           << "set output '" << partial.string() << "'\n"
+           << "set output " << gnuplotQuoted(partial) << "\n"
            << "set datafile missing 'NaN'\n"
            << "set grid\nset key outside below center horizontal\n"
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
@@ -129,8 +140,8 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
         script << "set title 'Scene 1: identifying a room response (white noise)'\n"
                << "set xlabel 'time [s]'\nset ylabel 'dB'\nset yrange [-60:50]\n"
                << "set xrange [0:" << duration(*identify) << "]\n"
-               << "plot '" << (folder / "identify_erle.dat").string()
-               << "' using 1:2 with lines lw 2" << module << " title 'ERLE module', '' using 1:3 "
+               << "plot " << gnuplotQuoted(folder / "identify_erle.dat")
+               << " using 1:2 with lines lw 2" << module << " title 'ERLE module', '' using 1:3 "
                << "with lines lw 2" << speex << " title 'ERLE Speex', '"
                << (folder / "identify_misalignment.dat").string()
                << "' using 1:2 with lines lw 2 dt 2" << module << " title 'misalignment module'\n"
@@ -138,8 +149,8 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                   "tap'\n"
                << "set xlabel 'tap'\nset ylabel 'magnitude [dB]'\nset yrange [-140:0]\n"
                << "set xrange [0:" << n - 1 << "]\n"
-               << "plot '" << (folder / "identify_taps.dat").string()
-               << "' using 1:2 with lines lw 1" << reference << " title 'true response |h|', '' "
+               << "plot " << gnuplotQuoted(folder / "identify_taps.dat")
+               << " using 1:2 with lines lw 1" << reference << " title 'true response |h|', '' "
                << "using 1:3 with lines lw 1" << module << " title 'module error |w - h|'\n";
     }
     if (speech) {
@@ -154,14 +165,14 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                << "set title 'Scene 2: echo of recorded speech (double talk shaded)'\n"
                << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\nset yrange [*:*]\n"
                << "set xrange [0:" << duration(*speech) << "]\n"
-               << "plot '" << (folder / "speech_erle.dat").string() << "' using 1:2 with lines lw 2"
-               << module << " title 'module', '' using 1:3 with "
+               << "plot " << gnuplotQuoted(folder / "speech_erle.dat")
+               << " using 1:2 with lines lw 2" << module << " title 'module', '' using 1:3 with "
                << "lines lw 2" << speex << " title 'Speex'\n"
                << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
                   "20 ms)'\n"
                << "set ylabel 'peak level [dB full scale]'\nset yrange [-100:20]\n"
-               << "plot '" << (folder / "speech_envelopes.dat").string()
-               << "' using 1:2 with lines lw 1" << reference << " title 'microphone', '' using 1:3 "
+               << "plot " << gnuplotQuoted(folder / "speech_envelopes.dat")
+               << " using 1:2 with lines lw 1" << reference << " title 'microphone', '' using 1:3 "
                << "with lines lw 1" << module << " title 'module error', '' using 1:4 with lines "
                << "lw 1" << speex << " title 'Speex error'\n"
                << "unset object 1\nset yrange [*:*]\n";

@@ -63,6 +63,19 @@ TEST(Demo, DrawsBothScenesIntoOnePicture) {
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 }
 
+TEST(Demo, APictureNameWithQuotesIsOnlyAName) {
+    // The name goes into the plotting script; a quote in it must not end the string there.
+    ScratchFolder folder;
+    const std::string picture = folder.path("it's'; set output 'other.png.png");
+    const ProgramResult result = runHost({"demo", "--scene", "identify", "--picture", picture});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream png(picture, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_FALSE(std::ifstream(folder.path("other.png.png")).good());
+}
+
 TEST(Demo, SpeechSceneSaysWhenASyntheticVoiceStandsIn) {
     ScratchFolder empty;
     const ProgramResult result =
