@@ -1,6 +1,10 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -94,15 +98,37 @@ void writeEnvelopes(const fs::path& file, const SceneRun& run) {
     }
 }
 
-// A file name as a gnuplot string: single-quoted, a quote inside doubled, so that no name (the
-// user's picture path, the temporary folder) can end the string and add commands to the script.
+// A file name as a gnuplot string: double-quoted with its quotes and backslashes escaped, so
+// that no name (the user's picture path, the temporary folder) can end the string and add
+// commands to the script.
 std::string gnuplotQuoted(const fs::path& file) {
-    std::string quoted = "'";
+    std::string quoted = "\"";
     for (const char c : file.string()) {
+        if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
-        if (c == '\'') quoted += '\'';
     }
-    return quoted + "'";
+    return quoted + "\"";
+}
+
+// Runs gnuplot on the script, its error output into the log, without a shell: no file name is
+// ever read as a command. The exit status, or -1 when gnuplot could not be started.
+int runGnuplot(const fs::path& script, const fs::path& log) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = "gnuplot";
+    std::string scriptPath = script.string();
+    char* argv[] = {program.data(), scriptPath.data(), nullptr};
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -142,9 +168,9 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                << "set xrange [0:" << duration(*identify) << "]\n"
                << "plot " << gnuplotQuoted(folder / "identify_erle.dat")
                << " using 1:2 with lines lw 2" << module << " title 'ERLE module', '' using 1:3 "
-               << "with lines lw 2" << speex << " title 'ERLE Speex', '"
-               << (folder / "identify_misalignment.dat").string()
-               << "' using 1:2 with lines lw 2 dt 2" << module << " title 'misalignment module'\n"
+               << "with lines lw 2" << speex << " title 'ERLE Speex', "
+               << gnuplotQuoted(folder / "identify_misalignment.dat")
+               << " using 1:2 with lines lw 2 dt 2" << module << " title 'misalignment module'\n"
                << "set title 'Scene 1: the true response and what the module misses of it, per "
                   "tap'\n"
                << "set xlabel 'tap'\nset ylabel 'magnitude [dB]'\nset yrange [-140:0]\n"
@@ -179,9 +205,7 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
     }
     script << "unset multiplot\n";
     script.close();
-    const std::string command = "gnuplot '" + (folder / "demo.gp").string() + "' 2>'" +
-                                (folder / "gnuplot.log").string() + "'";
-    const int status = std::system(command.c_str());
+    const int status = runGnuplot(folder / "demo.gp", folder / "gnuplot.log");
     std::string log;
     {
         std::ifstream in(folder / "gnuplot.log");

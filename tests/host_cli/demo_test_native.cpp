@@ -1,6 +1,8 @@
 // The built-in demo: both scenes, their tables and the picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,10 +66,21 @@ TEST(Demo, DrawsBothScenesIntoOnePicture) {
 }
 
 TEST(Demo, APictureNameWithQuotesIsOnlyAName) {
-    // The name goes into the plotting script; a quote in it must not end the string there.
+    // The names go into the plotting script and to gnuplot; a quote in the picture's name or in
+    // the temporary folder's must not end a string there.
     ScratchFolder folder;
-    const std::string picture = folder.path("it's'; set output 'other.png.png");
+    const std::string picture = folder.path("it's'; \"set\" output 'other.png.png");
+    const std::string temporary = folder.path("tmp'dir");
+    std::filesystem::create_directory(temporary);
+    const char* savedTemporary = std::getenv("TMPDIR");
+    const std::string saved = savedTemporary != nullptr ? savedTemporary : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
     const ProgramResult result = runHost({"demo", "--scene", "identify", "--picture", picture});
+    if (savedTemporary != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
     ASSERT_EQ(result.status, 0) << result.err;
     std::ifstream png(picture, std::ios::binary);
     char signature[8] = {};
