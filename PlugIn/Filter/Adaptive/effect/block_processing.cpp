@@ -27,10 +27,7 @@ int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat**
     // the host's array of output records then holds one entry.
     if (p.settings.tapsOutput.load(std::memory_order_relaxed) == 1 &&
         self->ops->getOutputCount(self) >= 2) {
-        if (void* taps = outputBlock(outputs, 1)) {
-            p.filter.copyTaps(staging.taps());
-            writeDoubles(staging.taps(), n, taps);
-        }
+        if (void* taps = outputBlock(outputs, 1)) writeDoubles(p.filter.taps(), n, taps);
     }
     if (void* error = outputBlock(outputs, 0)) writeSamples(block->type, staging.error(), n, error);
     return 1;

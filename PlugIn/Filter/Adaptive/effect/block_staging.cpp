@@ -9,7 +9,7 @@ bool BlockStaging::allocate(int32_t blockLength) {
     release();
     if (blockLength <= 0) return false;
     const int64_t bytes = int64_t{blockLength} * int64_t{sizeof(double)};
-    for (double** block : {&reference_, &desired_, &error_, &taps_}) {
+    for (double** block : {&reference_, &desired_, &error_}) {
         *block = static_cast<double*>(dspMalloc(bytes));
         if (*block == nullptr) {
             release();
@@ -21,7 +21,7 @@ bool BlockStaging::allocate(int32_t blockLength) {
 }
 
 void BlockStaging::release() {
-    for (double** block : {&reference_, &desired_, &error_, &taps_}) {
+    for (double** block : {&reference_, &desired_, &error_}) {
         dspFree(*block);
         *block = nullptr;
     }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// A run's blocks as doubles, between the host's samples and the filter: the reference, desired,
-// error and taps blocks of N values each. Allocated by Start, so that a block allocates nothing.
+// A run's blocks as doubles, between the host's samples and the filter: the reference, desired
+// and error blocks of N values each. Allocated by Start, so that a block allocates nothing.
 class BlockStaging {
   public:
     BlockStaging() = default;
@@ -18,11 +18,9 @@ class BlockStaging {
     double* reference() { return reference_; }
     double* desired() { return desired_; }
     double* error() { return error_; }
-    double* taps() { return taps_; }
 
   private:
     double* reference_ = nullptr;
     double* desired_ = nullptr;
     double* error_ = nullptr;
-    double* taps_ = nullptr;
 };

@@ -204,7 +204,7 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
 }
 
 // The taps are kept in the time domain by the constraint: no transform here.
-void AdaptiveFilter::copyTaps(double* taps) {
+void AdaptiveFilter::copyTaps(double* taps) const {
     std::memcpy(taps, taps_, static_cast<size_t>(blockLength_) * sizeof(double));
 }
 

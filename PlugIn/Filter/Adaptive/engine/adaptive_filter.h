@@ -69,7 +69,9 @@ class AdaptiveFilter {
     void process(const double* reference, const double* desired, double* error, double* taps);
 
     // The current N taps. Only while started.
-    void copyTaps(double* taps);
+    void copyTaps(double* taps) const;
+    // The same taps in place, valid until the next block or stop.
+    const double* taps() const { return taps_; }
 
     // The blocks that reset the filter by the recovery rules since start. May be read from any
     // thread.
