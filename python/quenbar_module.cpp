@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,13 +12,12 @@
 #include <vector>
 
 #include "adaptive_filter.h"
+#include "filter_limits.h"
 #include "streaming_filter.h"
 
 namespace py = pybind11;
 
 namespace {
-
-constexpr int32_t kMaxDelay = 10;
 
 using Samples = py::array_t<double, py::array::c_style>;
 
@@ -41,19 +41,36 @@ Samples samplesArgument(const py::handle& object, const char* name) {
     return Samples::ensure(array);
 }
 
+// The ranges as the messages and the docstrings state them: "a power of two from 1 to
+// 33554432", "0 to 1", "0 to 10".
+std::string tapsRule() {
+    return "a power of two from " + std::to_string(filter_limits::kMinBlockLength) + " to " +
+           std::to_string(filter_limits::kMaxBlockLength);
+}
+
+std::string muRange() {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g to %.10g", filter_limits::kEngineStepMinimum,
+                  filter_limits::kEngineStepMaximum);
+    return text;
+}
+
+std::string delayRange() {
+    return std::to_string(filter_limits::kDelayMinimum) + " to " +
+           std::to_string(filter_limits::kDelayMaximum);
+}
+
 void checkSettings(int64_t taps, double mu, int64_t delay) {
-    if (taps < 1 || taps > AdaptiveFilter::kMaxBlockLength || (taps & (taps - 1)) != 0) {
-        throw py::value_error("taps must be a power of two from 1 to " +
-                              std::to_string(AdaptiveFilter::kMaxBlockLength) + ", not " +
-                              std::to_string(taps));
+    if (!filter_limits::isFilterBlockLength(taps)) {
+        throw py::value_error("taps must be " + tapsRule() + ", not " + std::to_string(taps));
     }
-    if (!(mu >= 0.0 && mu <= 1.0)) {
-        throw py::value_error("mu must be a number from 0 to 1, not " +
+    if (!(mu >= filter_limits::kEngineStepMinimum && mu <= filter_limits::kEngineStepMaximum)) {
+        throw py::value_error("mu must be a number from " + muRange() + ", not " +
                               std::string(py::str(py::float_(mu))));
     }
-    if (delay < 0 || delay > kMaxDelay) {
-        throw py::value_error("delay must be an integer from 0 to " + std::to_string(kMaxDelay) +
-                              ", not " + std::to_string(delay));
+    if (delay < filter_limits::kDelayMinimum || delay > filter_limits::kDelayMaximum) {
+        throw py::value_error("delay must be an integer from " + delayRange() + ", not " +
+                              std::to_string(delay));
     }
 }
 
@@ -138,6 +155,10 @@ Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t tap
 }  // namespace
 
 PYBIND11_MODULE(quenbar, m) {
+    // Kept for the life of the process: the docstrings point into them.
+    static const std::string initDoc = "taps: " + tapsRule() + "; mu: the step size, " + muRange() +
+                                       "; delay: blocks that run before the first adaptation, " +
+                                       delayRange() + ".";
     m.doc() =
         "The adaptive FIR filter (constrained frequency-domain block LMS, the step normalised per "
         "bin) on numpy arrays.\n\n"
@@ -147,10 +168,9 @@ PYBIND11_MODULE(quenbar, m) {
     py::class_<Fdaf>(m, "Fdaf",
                      "A filter of `taps` taps (the block length N, a power of two) on a stream "
                      "of any chunk lengths; the error comes back N samples late.")
-        .def(py::init<int64_t, double, int64_t>(), py::arg("taps") = 1024, py::arg("mu") = 0.3,
-             py::arg("delay") = 0,
-             "taps: a power of two; mu: the step size, 0 to 1; delay: blocks that run before "
-             "the first adaptation, 0 to 10.")
+        .def(py::init<int64_t, double, int64_t>(), py::arg("taps") = 1024,
+             py::arg("mu") = filter_limits::kDefaultStepSize,
+             py::arg("delay") = filter_limits::kDefaultDelay, initDoc.c_str())
         .def("process", &Fdaf::process, py::arg("x"), py::arg("d"),
              "Takes equal lengths of x and d (one-dimensional, floating point) and returns as "
              "many error samples (float64): the error of the sample `latency` samples earlier, "
@@ -172,7 +192,8 @@ PYBIND11_MODULE(quenbar, m) {
         });
 
     m.def("cancel", &cancel, py::arg("x"), py::arg("d"), py::arg("taps") = 1024,
-          py::arg("mu") = 0.3, py::arg("delay") = 0,
+          py::arg("mu") = filter_limits::kDefaultStepSize,
+          py::arg("delay") = filter_limits::kDefaultDelay,
           "The error of a whole recording, aligned with d and as long as d: blocks of `taps` "
           "from the start, x padded with zeros after its end (it may not be longer than d), the "
           "last block padded with zeros. Equals `quenbar-host run --samples double --block taps "

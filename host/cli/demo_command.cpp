@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "block_length.h"
 #include "demo_report.h"
 #include "demo_scenes.h"
 #include "module_limits.h"

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "filter_limits.h"
 #include "module_loader.h"
 
 // The step size of the demo: fast and stable for the module's per-bin normalisation.
-inline constexpr double kDemoMu = 0.3;
+inline constexpr double kDemoMu = filter_limits::kDefaultStepSize;
 inline constexpr int32_t kDemoBlockLength = 1024;
 
 struct DemoOptions {

@@ -6,6 +6,7 @@
 #include "demo_command.h"
 #include "demo_scenes.h"
 #include "info_command.h"
+#include "module_limits.h"
 #include "module_loader.h"
 #include "sample_types.h"
 #include "validate_command.h"
@@ -15,6 +16,10 @@
 #endif
 
 namespace {
+
+// The ranges the help states: the ones the module declares (run and demo check a value against
+// those the loaded module declares).
+const ModuleLimits kDeclaredLimits;
 
 void addModuleOption(CLI::App& command, std::string& modulePath) {
     command.add_option("--module", modulePath, "the module to load")->capture_default_str();
@@ -47,14 +52,15 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
                     "a known response (a sound file, channel 0): the misalignment of the taps "
                     "against it, per second");
     run->add_option("--block", options.blockLength,
-                    "block length N = number of taps (a power of two from 1 to 33554432)")
+                    "block length N = number of taps (" + blockLengthRuleText() + ")")
         ->capture_default_str();
     run->add_option("--mu", options.mu,
-                    "step size, within the module's range (0 .. 0.9999999999; default " +
-                        std::to_string(kDefaultRunMu).substr(0, 3) + ", or the one of --state)");
+                    "step size, within the module's range (" + muRangeText(kDeclaredLimits) +
+                        "; default " + showNumber(kDefaultRunMu) + ", or the one of --state)");
     run->add_option("--delay", options.delay,
                     "blocks that filter before the first adaptation, within the module's range "
-                    "(0 .. 10)")
+                    "(" +
+                        delayRangeText(kDeclaredLimits) + ")")
         ->capture_default_str();
     run->add_option("--tail", options.tail,
                     "the last partial block: pad (processed with zeros after it; the error is as "
@@ -110,10 +116,11 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
                          "folder of voice recordings (.wav) for the speech scene")
             ->capture_default_str();
     }
-    demo->add_option("--mu", options.mu, "step size, within the module's range (0 .. 0.9999999999)")
+    demo->add_option("--mu", options.mu,
+                     "step size, within the module's range (" + muRangeText(kDeclaredLimits) + ")")
         ->capture_default_str();
     demo->add_option("--block", options.blockLength,
-                     "block length N = number of taps (a power of two from 1 to 33554432)")
+                     "block length N = number of taps (" + blockLengthRuleText() + ")")
         ->capture_default_str();
     return demo;
 }

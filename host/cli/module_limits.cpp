@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "block_length.h"
 #include "boundary/parameter_index.h"
 #include "effect_client.h"
 #include "host_model.h"
@@ -48,20 +47,33 @@ std::string showNumber(double value) {
     return text;
 }
 
+std::string muRangeText(const ModuleLimits& limits) {
+    return showNumber(limits.muMinimum) + " .. " + showNumber(limits.muMaximum);
+}
+
+std::string delayRangeText(const ModuleLimits& limits) {
+    return std::to_string(limits.delayMinimum) + " .. " + std::to_string(limits.delayMaximum);
+}
+
+std::string blockLengthRuleText() {
+    return "a power of two from " + std::to_string(filter_limits::kMinBlockLength) + " to " +
+           std::to_string(filter_limits::kMaxBlockLength);
+}
+
 std::string checkMu(const ModuleLimits& limits, double mu, const char* option) {
     if (mu >= limits.muMinimum && mu <= limits.muMaximum) return "";
     return std::string(option) + " " + showNumber(mu) + " is outside the module's range " +
-           showNumber(limits.muMinimum) + " .. " + showNumber(limits.muMaximum);
+           muRangeText(limits);
 }
 
 std::string checkDelay(const ModuleLimits& limits, int64_t delay) {
     if (delay >= limits.delayMinimum && delay <= limits.delayMaximum) return "";
     return "--delay " + std::to_string(delay) + " is outside the module's range " +
-           std::to_string(limits.delayMinimum) + " .. " + std::to_string(limits.delayMaximum);
+           delayRangeText(limits);
 }
 
 std::string checkBlockLength(int64_t blockLength) {
-    if (isUsableBlockLength(blockLength)) return "";
-    return "--block " + std::to_string(blockLength) + " is not a power of two from 1 to " +
-           std::to_string(kMaxBlockLength) + " (the module's transform lengths)";
+    if (filter_limits::isFilterBlockLength(blockLength)) return "";
+    return "--block " + std::to_string(blockLength) + " is not " + blockLengthRuleText() +
+           " (the module's transform lengths)";
 }

@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "filter_limits.h"
 #include "module_loader.h"
 
 // The ranges the module declares for the settings a user gives on the command line, as it
 // registers them (the ones `info` shows), and the one rule every subcommand applies to them.
 struct ModuleLimits {
-    double muMinimum = 0.0;
-    double muMaximum = 0.9999999999;
-    int32_t delayMinimum = 0;
-    int32_t delayMaximum = 10;
+    double muMinimum = filter_limits::kModuleStepMinimum;
+    double muMaximum = filter_limits::kModuleStepMaximum;
+    int32_t delayMinimum = filter_limits::kDelayMinimum;
+    int32_t delayMaximum = filter_limits::kDelayMaximum;
 };
 
 // Asks a new effect of the module; false and a reason when it makes none. A parameter that
@@ -26,3 +27,9 @@ std::string checkBlockLength(int64_t blockLength);
 
 // A value as the messages and the report show it (up to 10 significant digits).
 std::string showNumber(double value);
+
+// The ranges as the messages and the help state them: "0 .. 0.9999999999", "0 .. 10", "a power
+// of two from 1 to 33554432".
+std::string muRangeText(const ModuleLimits& limits);
+std::string delayRangeText(const ModuleLimits& limits);
+std::string blockLengthRuleText();

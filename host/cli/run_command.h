@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "filter_limits.h"
 #include "module_loader.h"
 #include "sample_types.h"
 
@@ -16,7 +17,7 @@ struct RunOptions {
     std::string tapsPath;   // empty: no taps
     int64_t blockLength = 1024;
     std::optional<double> mu;  // unset: the state's value or the default step size
-    int64_t delay = 0;
+    int64_t delay = filter_limits::kDefaultDelay;
     SampleChoice samples = SampleChoice::Play;
     int channel = 0;  // of both files, unless one of the two below is given
     std::optional<int> sourceChannel;
@@ -30,7 +31,7 @@ struct RunOptions {
     bool quiet = false;        // no report (errors and warnings still on stderr)
 };
 
-inline constexpr double kDefaultRunMu = 0.3;
+inline constexpr double kDefaultRunMu = filter_limits::kDefaultStepSize;
 
 // Streams two recordings through the module block by block, writes the error (and the taps
 // and the state), prints a report to `out` (to stderr when the error goes to standard output).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "allocation_counter.h"
+#include "expected_limits.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -37,10 +38,11 @@ void runAllocationGroup(GroupContext& context) {
                 RunSettings settings;
                 settings.flags = type.flags;
                 settings.length = length;
-                const double extremes[] = {0.0, 0.999999999, 0.9999999999, 1e-10};
-                settings.mu =
-                    random.chance(0.3) ? random.pick(extremes) : random.uniform(0.0, 0.999999999);
-                settings.delay = random.between(0, 10);
+                const double extremes[] = {0.0, kExpectedStepAboveRange, kExpectedStepMaximum,
+                                           kExpectedStepBelowRange};
+                settings.mu = random.chance(0.3) ? random.pick(extremes)
+                                                 : random.uniform(0.0, kExpectedStepAboveRange);
+                settings.delay = random.between(0, kExpectedDelayMaximum);
                 settings.taps = random.chance(0.5);
                 startRun(effect, settings);
                 BlockCall call(settings.flags, length, length);
@@ -49,7 +51,7 @@ void runAllocationGroup(GroupContext& context) {
                     // Changes between blocks are not inside Process; they still may not make a
                     // later block allocate.
                     if (block > 0 && random.chance(0.2)) {
-                        effect->setMu(random.uniform(0.0, 0.999999999));
+                        effect->setMu(random.uniform(0.0, kExpectedStepAboveRange));
                     }
                     if (block > 0 && random.chance(0.05)) {
                         const uint8_t reset = 1;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "expected_limits.h"
 #include "panel_access.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
@@ -30,16 +31,31 @@ constexpr int kTapsCheckBox = 6006;
 constexpr int kResetButton = 6005;
 
 double garbageMu(RandomSource& random) {
-    static const double kValues[] = {kNan,         -kNan,       kInf,  -kInf, -0.5, -1e300,
-                                     1e300,        2.0,         1.0,   0.0,   -0.0, 1e-320,
-                                     0.9999999999, 0.999999999, 1e-10, 5e-324};
+    static const double kValues[] = {kNan,
+                                     -kNan,
+                                     kInf,
+                                     -kInf,
+                                     -0.5,
+                                     -1e300,
+                                     1e300,
+                                     2.0,
+                                     1.0,
+                                     0.0,
+                                     -0.0,
+                                     1e-320,
+                                     kExpectedStepMaximum,
+                                     kExpectedStepAboveRange,
+                                     kExpectedStepBelowRange,
+                                     5e-324};
     if (random.chance(0.3)) return random.anyBits();
     if (random.chance(0.3)) return random.uniform(0.0, 1.0);
     return random.pick(kValues);
 }
 
 int32_t garbageDelay(RandomSource& random) {
-    static const int32_t kValues[] = {INT_MIN, -1000, -1, 0, 1, 3, 10, 11, 9999, INT_MAX};
+    static const int32_t kValues[] = {
+        INT_MIN, -1000,  -1, 0, 1, 3, kExpectedDelayMaximum, kExpectedDelayMaximum + 1,
+        9999,    INT_MAX};
     return random.chance(0.5) ? random.pick(kValues) : static_cast<int32_t>(random.word());
 }
 
@@ -344,7 +360,7 @@ void runAutomationGroup(GroupContext& context) {
         RunSettings settings;
         settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
         settings.length = 1 << random.between(0, 12);
-        settings.mu = random.uniform(0.0, 0.999999999);
+        settings.mu = random.uniform(0.0, kExpectedStepAboveRange);
         settings.delay = random.between(0, 3);
         settings.taps = random.chance(0.5);
         const uint64_t blocks = settings.length >= 2048 ? 12 : 40;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "expected_limits.h"
+#include "filter_limits.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -29,7 +31,7 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
         if (!context.check(twin->ok(), "LoadEffect returned null")) return;
         startRun(*twin, settings);
     }
-    const bool processed = isPowerOfTwo(settings.length);
+    const bool processed = filter_limits::isPowerOfTwo(settings.length);
     // Every kind of input at least once, more blocks for short lengths.
     const uint64_t blocks =
         std::clamp<uint64_t>(samplesPerRun / static_cast<uint64_t>(settings.length), 5, 40);
@@ -78,7 +80,7 @@ void runBlockGridGroup(GroupContext& context) {
             RunSettings settings;
             settings.flags = type.flags;
             settings.length = length;
-            settings.mu = random.uniform(0.0, 0.999999999);
+            settings.mu = random.uniform(0.0, kExpectedStepAboveRange);
             settings.delay = random.between(0, 2);
             settings.taps = random.chance(0.5);
             runOne(context, settings, samplesPerRun);

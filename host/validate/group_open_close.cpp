@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "expected_limits.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -83,7 +84,7 @@ void churn(GroupContext& context) {
                             nullptr};
             if (!context.check(live.effect->ok(), "LoadEffect returned null")) continue;
             live.mu = random.uniform(0.0, 0.9);
-            live.delay = random.between(0, 10);
+            live.delay = random.between(0, kExpectedDelayMaximum);
             live.taps = random.chance(0.5);
             live.effect->setStream(FMT_PLAY_BUFFER, 64);
             (*live.effect)->setMu(live.mu);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "expected_limits.h"
 #include "run_helpers.h"
 #include "validation_groups.h"
 
@@ -32,8 +33,9 @@ void load(EffectUnderTest& effect, const std::vector<uint8_t>& document) {
 }
 
 std::vector<uint8_t> validState(RandomSource& random) {
-    static const double kSteps[] = {0.0,         1.0,          1e-9,   1e-10,
-                                    0.999999999, 0.9999999999, 1e-300, 5e-324};
+    static const double kSteps[] = {
+        0.0,    1.0,   1e-9, kExpectedStepBelowRange, kExpectedStepAboveRange, kExpectedStepMaximum,
+        1e-300, 5e-324};
     const double mu = random.chance(0.5) ? random.unit() : random.pick(kSteps);
     std::vector<uint8_t> state(kStateBytes);
     std::memcpy(state.data(), &mu, sizeof mu);

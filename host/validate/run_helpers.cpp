@@ -17,10 +17,6 @@ std::string describe(const RunSettings& settings) {
     return text;
 }
 
-bool isPowerOfTwo(int64_t n) {
-    return n >= 1 && (n & (n - 1)) == 0;
-}
-
 void startRun(EffectUnderTest& effect, const RunSettings& settings) {
     effect.prepareRun(settings.flags, settings.length, settings.mu, settings.delay, settings.taps);
     effect->start();

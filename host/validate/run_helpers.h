@@ -19,7 +19,6 @@ struct RunSettings {
 };
 
 std::string describe(const RunSettings& settings);
-bool isPowerOfTwo(int64_t n);
 
 // Sets the host and the effect up for the run and starts it.
 void startRun(EffectUnderTest& effect, const RunSettings& settings);

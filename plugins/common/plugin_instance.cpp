@@ -11,7 +11,8 @@ PluginInstance* PluginInstance::create(int32_t blockLength) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!instance->filter_.allocate(blockLength, kDefaultStepSize, 0)) {
+    if (!instance->filter_.allocate(blockLength, filter_limits::kDefaultStepSize,
+                                    filter_limits::kDefaultDelay)) {
         delete instance;
         return nullptr;
     }
@@ -23,10 +24,11 @@ void PluginInstance::connect(uint32_t port, float* data) {
 }
 
 void PluginInstance::activate() {
-    int32_t delay = 0;
+    int32_t delay = filter_limits::kDefaultDelay;
     if (const float* port = ports_[kPortDelay]; port != nullptr && std::isfinite(*port)) {
         const double rounded = std::nearbyint(static_cast<double>(*port));
-        delay = static_cast<int32_t>(std::clamp(rounded, 0.0, double{kMaxAdaptationDelay}));
+        delay = static_cast<int32_t>(std::clamp(rounded, double{filter_limits::kDelayMinimum},
+                                                double{filter_limits::kDelayMaximum}));
     }
     filter_.restart(delay);
     resetWasOn_ = false;
@@ -35,7 +37,9 @@ void PluginInstance::activate() {
 
 void PluginInstance::run(size_t frames) {
     if (const float* port = ports_[kPortStepSize]; port != nullptr && std::isfinite(*port)) {
-        filter_.setStepSize(std::clamp(static_cast<double>(*port), 0.0, 1.0));
+        filter_.setStepSize(std::clamp(static_cast<double>(*port),
+                                       filter_limits::kEngineStepMinimum,
+                                       filter_limits::kEngineStepMaximum));
     }
     if (const float* port = ports_[kPortReset]; port != nullptr) {
         const bool on = *port > 0.0f;

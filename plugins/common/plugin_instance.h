@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "filter_limits.h"
 #include "streaming_filter.h"
 
 // One plugin instance as both plugin interfaces see it: seven ports connected by index, an
@@ -11,15 +12,13 @@ enum PluginPort : uint32_t {
     kPortSource = 0,    // audio in, the far end (the filter's reference)
     kPortTarget = 1,    // audio in, the microphone (the desired signal)
     kPortError = 2,     // audio out, the microphone with the echo removed, N samples late
-    kPortStepSize = 3,  // control in, 0 ... 1
+    kPortStepSize = 3,  // control in, the engine's range 0 ... 1 (filter_limits.h)
     kPortDelay = 4,     // control in, blocks before the first adaptation, integer 0 ... 10
     kPortReset = 5,     // control in, toggle: turning it on resets the filter once
     kPortLatency = 6,   // control out, N
     kPortCount = 7,
 };
 
-inline constexpr double kDefaultStepSize = 0.3;
-inline constexpr int32_t kMaxAdaptationDelay = 10;
 // The filter lengths offered, one plugin each, so that no length change happens in a run.
 inline constexpr int32_t kPluginLengths[] = {256, 1024, 4096, 16384, 65536};
 inline constexpr int32_t kDefaultPluginLength = 1024;

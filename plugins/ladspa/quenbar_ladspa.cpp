@@ -26,15 +26,20 @@ const char* const kPortNames[kPortCount] = {"Source", "Target", "Error",  "Step 
 constexpr LADSPA_PortRangeHintDescriptor kBounded =
     LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE;
 
-// The step size's default is LADSPA's "low" default, a quarter of the way up: 0.25, the
-// nearest it can express to 0.3.
+// The step size's default is LADSPA's "low" default, a quarter of the way up the range: the
+// one filter_limits.h declares for LADSPA.
+static_assert(filter_limits::kLadspaDefaultStepSize ==
+              0.75 * filter_limits::kEngineStepMinimum + 0.25 * filter_limits::kEngineStepMaximum);
+static_assert(filter_limits::kDefaultDelay == 0, "the Delay port's default is LADSPA's 0");
 constexpr LADSPA_PortRangeHint kPortHints[kPortCount] = {
     {0, 0.0f, 0.0f},
     {0, 0.0f, 0.0f},
     {0, 0.0f, 0.0f},
-    {kBounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 1.0f},
-    {kBounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f,
-     static_cast<float>(kMaxAdaptationDelay)},
+    {kBounded | LADSPA_HINT_DEFAULT_LOW, static_cast<float>(filter_limits::kEngineStepMinimum),
+     static_cast<float>(filter_limits::kEngineStepMaximum)},
+    {kBounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0,
+     static_cast<float>(filter_limits::kDelayMinimum),
+     static_cast<float>(filter_limits::kDelayMaximum)},
     {LADSPA_HINT_TOGGLED | LADSPA_HINT_DEFAULT_0, 0.0f, 0.0f},
     {kBounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_MINIMUM, 0.0f, 65536.0f},
 };

@@ -1,6 +1,7 @@
 // The six parameters the host learns with host request 27.
 #include <cstring>
 
+#include "../engine/filter_limits.h"
 #include "plugin.h"
 #include "plugin_ops.h"
 
@@ -56,7 +57,8 @@ void QB_STDCALL registerParameters(LEEffect* self) {
     reset.commandValue = 100;
     registerParameter(self, 0, describe("Reset", 1, PARAM_TYPE_BYTE, 1, 5, &reset));
 
-    ParamRange delayRange = range(10.0, 0.0);
+    ParamRange delayRange =
+        range(double{filter_limits::kDelayMaximum}, double{filter_limits::kDelayMinimum});
     registerParameter(self, 1, describe("Delay Adapt.", 1, PARAM_TYPE_INT32, 4, 4, &delayRange));
 
     auto tapsLabels = zeroed<ParamLabels>();
@@ -72,7 +74,8 @@ void QB_STDCALL registerParameters(LEEffect* self) {
         self, 1, describe("Length Filetr", 0, PARAM_TYPE_TEXT, PARAM_TEXT_VALUE_BYTES, 3, nullptr));
 
     // Ten nines here; the host's own settings are bounded to nine (step_size.h).
-    ParamRange muRange = range(0.9999999999, 0.0);
+    ParamRange muRange =
+        range(filter_limits::kModuleStepMaximum, filter_limits::kModuleStepMinimum);
     registerParameter(self, 1, describe("MU Value", 1, PARAM_TYPE_F64, 8, 0, &muRange));
 
     registerParameter(self, 0,

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "../boundary/parameter_index.h"
+#include "../engine/filter_limits.h"
 #include "plugin.h"
 #include "plugin_ops.h"
 
@@ -44,7 +45,8 @@ void QB_STDCALL start(LEEffect* self) {
 
     // N kept only where its 2N fits; a length that does not leaves the run without arrays.
     const int64_t blockLength = streamBlockLength(self);
-    const int32_t n = blockLength > 0 && blockLength <= AdaptiveFilter::kMaxBlockLength
+    static_assert(filter_limits::kMaxBlockLength == AdaptiveFilter::kMaxBlockLength);
+    const int32_t n = blockLength > 0 && blockLength <= filter_limits::kMaxBlockLength
                           ? static_cast<int32_t>(blockLength)
                           : 0;
 

@@ -5,6 +5,7 @@
 
 #include "../boundary/parameter_index.h"
 #include "../dsp/power_of_two.h"
+#include "../engine/filter_limits.h"
 
 QB_BEGIN_MESSAGE_MAP(PropDialog, CDialog)
 QB_ON_WM_CLOSE()
@@ -90,15 +91,15 @@ BOOL PropDialog::OnInitDialog() {
     m_edMu.LimitText(16);
     m_edMu.SetAllowDecimals(1);
     m_edMu.SetWheelEnabled(1);
-    m_edMu.SetMaxValue(0.9999999999);
-    m_edMu.SetMinValue(0.0);
+    m_edMu.SetMaxValue(filter_limits::kModuleStepMaximum);
+    m_edMu.SetMinValue(filter_limits::kModuleStepMinimum);
 
     m_edDelay.SetValueText("1");
     m_edDelay.LimitText(4);
     m_edDelay.SetAllowDecimals(0);
     m_edDelay.SetWheelEnabled(1);
-    m_edDelay.SetMaxValue(10.0);
-    m_edDelay.SetMinValue(0.0);
+    m_edDelay.SetMaxValue(filter_limits::kDelayMaximum);
+    m_edDelay.SetMinValue(filter_limits::kDelayMinimum);
 
     LEEffect* effect = m_subject.effect;
     const int32_t blockLength = hostRequest(effect, HOST_GET_BLOCK_LENGTH, 0, intptr_t{1});

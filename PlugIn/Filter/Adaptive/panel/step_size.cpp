@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "../engine/filter_limits.h"
+
 BoundedStepSize boundStepSize(double value) {
-    if (value < 0.0) return {1e-10, true};
-    if (value > 1.0) return {0.999999999, true};
+    using namespace filter_limits;
+    if (value < kModuleStepAcceptedMinimum) return {kModuleStepBelowRange, true};
+    if (value > kModuleStepAcceptedMaximum) return {kModuleStepAboveRange, true};
     return {value, false};
 }
 

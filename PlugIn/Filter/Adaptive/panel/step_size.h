@@ -9,7 +9,8 @@ struct BoundedStepSize {
 };
 
 // A negative value becomes 1e-10 and a value above 1 becomes 0.999999999 (nine nines); 0 and
-// 1 themselves pass. A NaN is not a step size: it comes back unchanged, and callers reject it.
+// 1 themselves pass (filter_limits.h). A NaN is not a step size: it comes back unchanged, and
+// callers reject it.
 BoundedStepSize boundStepSize(double value);
 
 // value printed with "%.15f", as the MU field shows it (the field's text is then its comparison
