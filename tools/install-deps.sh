@@ -36,5 +36,21 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 echo "install-deps: installing ${missing[*]}"
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt-get or an unattended upgrade may hold the package locks: wait for them (up to ten
+# minutes each) instead of failing at once. apt-get install waits with the option; apt-get update
+# does not wait for the lists' lock, so it is tried again while that lock is what stops it.
+LOCK_WAIT=600
+update_lists() {
+  local deadline=$((SECONDS + LOCK_WAIT)) output
+  until output=$($SUDO apt-get -o DPkg::Lock::Timeout=$LOCK_WAIT update -qq 2>&1); do
+    if ! grep -q "Could not get lock" <<<"$output" || [ $SECONDS -ge $deadline ]; then
+      printf '%s\n' "$output" >&2
+      return 1
+    fi
+    echo "install-deps: waiting for another package manager to finish"
+    sleep 5
+  done
+  [ -z "$output" ] || printf '%s\n' "$output"
+}
+update_lists
+$SUDO apt-get -o DPkg::Lock::Timeout=$LOCK_WAIT install -y -qq --no-install-recommends "${missing[@]}"
