@@ -17,6 +17,22 @@ struct EchoScene {
     std::vector<double> response;  // the true echo path
     size_t doubleTalkBegin = 0;    // samples where a near-end talker speaks, if any
     size_t doubleTalkEnd = 0;
+
+    // The truth of the speech scenes (empty in the demo's): what the microphone signal is the
+    // 16-bit rounding of, echo + nearEnd + noise, each alone.
+    std::vector<double> echo;
+    std::vector<double> nearEnd;
+    std::vector<double> noise;
+    // Where the echo path changes, if it does: from this sample on, the echo is the far end
+    // through responseAfterChange.
+    size_t pathChange = 0;
+    std::vector<double> responseAfterChange;
+    int32_t taps = 0;  // the filter length the scene is made for
+
+    // The path in force at the end of the scene.
+    const std::vector<double>& finalResponse() const {
+        return responseAfterChange.empty() ? response : responseAfterChange;
+    }
 };
 
 // An echo canceller's output for a scene.

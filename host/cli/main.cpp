@@ -13,6 +13,7 @@
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
 #include "run_command.h"
+#include "scenes_command.h"
 #endif
 
 namespace {
@@ -92,6 +93,19 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     run->add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
     return run;
 }
+
+CLI::App* addScenesCommand(CLI::App& app, ScenesOptions& options) {
+    auto* scenes = app.add_subcommand(
+        "scenes",
+        "the speech scenes (8, 16 and 48 kHz, pauses, a path change, double talk) through the "
+        "engine's filter and Speex DSP side by side, measured from their truth");
+    scenes->add_option("--mu", options.mu, "step size, 0 .. 1")->capture_default_str();
+    scenes->add_option("--scene", options.only, "only this scene (may repeat)");
+    scenes->add_option("--write", options.writeFolder,
+                       "a folder to write each scene's signals and truth into (f64 WAV files)");
+    scenes->add_flag("--json", options.json, "one JSON document instead of the tables");
+    return scenes;
+}
 #endif
 
 CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
@@ -148,6 +162,8 @@ int main(int argc, char** argv) {
     RunOptions runOptions;
     std::string samples = "play";
     auto* run = addRunCommand(app, runOptions, samples, modulePath);
+    ScenesOptions scenesOptions;
+    auto* scenes = addScenesCommand(app, scenesOptions);
 #else
     // Named all the same, so that asking for it explains why it is missing.
     auto* run =
@@ -177,6 +193,10 @@ int main(int argc, char** argv) {
     }
 
     if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
+#if QUENBAR_HOST_HAS_SOUND_FILES
+    // The scenes run the engine's filter itself: no module to load.
+    if (scenes->parsed()) return runScenesCommand(scenesOptions, stdout);
+#endif
 #if !QUENBAR_HOST_HAS_SOUND_FILES
     if (run->parsed()) {
         std::fprintf(stderr, "error: run is not part of this build (it needs libsndfile)\n");

@@ -4,6 +4,9 @@
 
 #include "echo_scene.h"
 
-// The peer: Speex DSP's echo canceller (its frequency-domain multidelay filter) with the same
-// frame size and filter length as the module, fed the same 16-bit samples.
-CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t blockLength);
+// The peer: Speex DSP's linear echo canceller alone (its frequency-domain multidelay filter, no
+// preprocessor), with frames of kSpeexFrame samples at every rate and the module's filter
+// length, fed the same 16-bit samples.
+inline constexpr int32_t kSpeexFrame = 256;
+
+CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t filterLength);

@@ -7,12 +7,12 @@
 #include "progress_meter.h"
 #include "speex_peer.h"
 
-CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t blockLength) {
-    const auto n = static_cast<size_t>(blockLength);
+CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t filterLength) {
+    const auto n = static_cast<size_t>(kSpeexFrame);
     const size_t total = scene.mic.size();
     const std::vector<int16_t> farEnd = toSixteenBit(scene.farEnd);
     const std::vector<int16_t> mic = toSixteenBit(scene.mic);
-    SpeexEchoState* state = speex_echo_state_init(blockLength, blockLength);
+    SpeexEchoState* state = speex_echo_state_init(kSpeexFrame, filterLength);
     spx_int32_t rate = scene.sampleRate;
     speex_echo_ctl(state, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,13 @@ struct VoiceSamples {
 };
 
 VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate);
+
+// The same for the given files, in the given order.
+VoiceSamples loadVoiceFiles(const std::vector<std::filesystem::path>& paths, int sampleRate);
+
+// The .wav files of a folder in name order (none when it cannot be read).
+std::vector<std::filesystem::path> soundFilesIn(const std::string& folder);
+
+// The signal resampled from one rate to another (Speex DSP's resampler, its delay removed);
+// empty when the resampler cannot be made.
+std::vector<double> resample(const std::vector<double>& in, int from, int to);

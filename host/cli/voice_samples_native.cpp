@@ -13,6 +13,8 @@ constexpr int kMaxRate = 384000;
 constexpr int kMaxChannels = 64;
 constexpr sf_count_t kMaxSeconds = 600;
 
+}  // namespace
+
 std::vector<double> resample(const std::vector<double>& in, int from, int to) {
     if (from == to || in.empty()) return in;
     int err = 0;
@@ -37,18 +39,24 @@ std::vector<double> resample(const std::vector<double>& in, int from, int to) {
     return out;
 }
 
-}  // namespace
-
-VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
-    VoiceSamples samples;
+std::vector<std::filesystem::path> soundFilesIn(const std::string& folder) {
     std::error_code ec;
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const auto& path = entry.path();
-        if (path.extension() != ".wav" || path.stem() == "Noise") continue;
-        paths.push_back(path);
+        if (entry.path().extension() == ".wav") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
+    std::vector<std::filesystem::path> paths = soundFilesIn(folder);
+    std::erase_if(paths, [](const std::filesystem::path& path) { return path.stem() == "Noise"; });
+    return loadVoiceFiles(paths, sampleRate);
+}
+
+VoiceSamples loadVoiceFiles(const std::vector<std::filesystem::path>& paths, int sampleRate) {
+    VoiceSamples samples;
     for (const auto& path : paths) {
         std::string error;
         auto file = SoundFile::openForReading(path.string(), &error);

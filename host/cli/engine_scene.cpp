@@ -1,0 +1,38 @@
+#include "engine_scene.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "adaptive_filter.h"
+#include "progress_meter.h"
+
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu) {
+    EngineResult result;
+    AdaptiveFilter filter;
+    if (!filter.start(taps, mu, 0)) return result;
+    const auto n = static_cast<size_t>(taps);
+    const size_t total = scene.mic.size();
+    std::vector<double> farEnd(n), mic(n), out(n);
+    result.error.assign(total, 0.0);
+    std::chrono::steady_clock::duration processing{};
+    ProgressMeter progress(scene.name + ": engine", static_cast<double>(total));
+    for (size_t begin = 0; begin < total; begin += n) {
+        const size_t count = std::min(n, total - begin);
+        std::fill(farEnd.begin(), farEnd.end(), 0.0);
+        std::fill(mic.begin(), mic.end(), 0.0);
+        std::copy_n(scene.farEnd.begin() + static_cast<std::ptrdiff_t>(begin), count,
+                    farEnd.begin());
+        std::copy_n(scene.mic.begin() + static_cast<std::ptrdiff_t>(begin), count, mic.begin());
+        const auto start = std::chrono::steady_clock::now();
+        filter.process(farEnd.data(), mic.data(), out.data(), nullptr);
+        processing += std::chrono::steady_clock::now() - start;
+        std::copy_n(out.begin(), count, result.error.begin() + static_cast<std::ptrdiff_t>(begin));
+        progress.update(static_cast<double>(begin + count));
+    }
+    result.taps.resize(n);
+    filter.copyTaps(result.taps.data());
+    result.selfResets = filter.selfResets();
+    result.nanosecondsPerSample =
+        std::chrono::duration<double, std::nano>(processing).count() / static_cast<double>(total);
+    return result;
+}
