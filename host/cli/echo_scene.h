@@ -27,7 +27,8 @@ struct EchoScene {
     // through responseAfterChange.
     size_t pathChange = 0;
     std::vector<double> responseAfterChange;
-    int32_t taps = 0;  // the filter length the scene is made for
+    int32_t taps = 0;             // the filter length the scene is made for
+    bool identification = false;  // white noise at the far end rather than speech
 
     // The path in force at the end of the scene.
     const std::vector<double>& finalResponse() const {

@@ -94,12 +94,14 @@ void printTables(std::FILE* out, const std::vector<SceneRows>& scenes, double mu
                 cell(row.nanosecondsPerSample, "%.1f").c_str());
         }
     }
-    std::fprintf(out, "\necho reduction over the last 5 s, dB\n  %-18s", "scene");
+    std::fprintf(out, "\necho reduction over the last 5 s of the speech scenes, dB\n  %-18s",
+                 "scene");
     const std::vector<CancellerRow>& names = scenes.front().rows;
     for (const CancellerRow& row : names) std::fprintf(out, " %8s", row.name.c_str());
     std::fprintf(out, "\n");
     std::vector<std::vector<double>> columns(names.size());
     for (const SceneRows& scene : scenes) {
+        if (scene.scene->identification) continue;
         std::fprintf(out, "  %-18s", scene.scene->name.c_str());
         for (size_t c = 0; c < scene.rows.size(); ++c) {
             std::fprintf(out, " %8s", cell(scene.rows[c].figures.lastSecondsDb, "%.1f").c_str());
@@ -108,9 +110,20 @@ void printTables(std::FILE* out, const std::vector<SceneRows>& scenes, double mu
         std::fprintf(out, "\n");
     }
     std::fprintf(out, "  %-18s", "median");
-    for (const auto& column : columns)
+    for (const auto& column : columns) {
         std::fprintf(out, " %8s", cell(median(column), "%.1f").c_str());
-    std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "\n\nidentification (white noise): last 5 s dB / misalignment dB\n");
+    for (const SceneRows& scene : scenes) {
+        if (!scene.scene->identification) continue;
+        std::fprintf(out, "  %-18s", scene.scene->name.c_str());
+        for (const CancellerRow& row : scene.rows) {
+            const std::string figures = cell(row.figures.lastSecondsDb, "%.1f") + " / " +
+                                        cell(row.figures.misalignmentDb, "%.1f");
+            std::fprintf(out, " %14s", figures.c_str());
+        }
+        std::fprintf(out, "\n");
+    }
 }
 
 void printJson(std::FILE* out, const std::vector<SceneRows>& scenes, double mu) {
@@ -125,6 +138,7 @@ void printJson(std::FILE* out, const std::vector<SceneRows>& scenes, double mu) 
         json.text("description", scene.description);
         json.integer("sample_rate", scene.scene->sampleRate);
         json.integer("taps", scene.scene->taps);
+        json.boolean("identification", scene.scene->identification);
         json.beginArray("cancellers");
         for (const CancellerRow& row : scene.rows) {
             const SceneFigures& f = row.figures;

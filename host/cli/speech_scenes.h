@@ -8,7 +8,8 @@
 // The speech scenes the two step controls and the peer are compared on: 30 s each, generated
 // from fixed seeds out of the recordings Debian ships and espeak-ng's speech, at the three usual
 // rates and filter lengths (8 kHz and 512 taps, 16 kHz and 1024, 48 kHz and 4096), with pauses,
-// a path change and double talk. Each keeps its truth (echo, near end, noise, responses).
+// a path change and double talk, and three identifications (white noise through the same kinds
+// of path). Each keeps its truth (echo, near end, noise, responses).
 struct SpeechSceneSet {
     std::vector<EchoScene> scenes;
     std::vector<std::string> descriptions;  // one per scene

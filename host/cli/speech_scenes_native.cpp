@@ -14,7 +14,7 @@ constexpr double kSceneSeconds = 30.0;
 constexpr double kFarEndLevel = 0.1;  // speech about 20 dB below full scale
 constexpr double kEchoGain = 0.5;     // the echo about 6 dB below the far end
 
-enum class Source { Prompts, Alsa, Synthetic };
+enum class Source { Prompts, Alsa, Synthetic, WhiteNoise };
 enum class Path { Hybrid, Room };
 
 struct SceneRecipe {
@@ -39,6 +39,10 @@ const SceneRecipe kRecipes[] = {
     {"room-48k", 48000, 4096, Source::Alsa, Path::Room, 50.0, 4801},
     {"room-48k-talk", 48000, 4096, Source::Synthetic, Path::Room, 45.0, 4802, 0.0, 14.0,
      Source::Alsa},
+    // Identification: white noise through the same kinds of path.
+    {"noise-8k", 8000, 512, Source::WhiteNoise, Path::Hybrid, 45.0, 811},
+    {"noise-16k", 16000, 1024, Source::WhiteNoise, Path::Room, 40.0, 1611},
+    {"noise-48k", 48000, 4096, Source::WhiteNoise, Path::Room, 50.0, 4811},
 };
 
 const char* sourceName(Source source) {
@@ -49,6 +53,8 @@ const char* sourceName(Source source) {
             return "the ALSA voice recordings";
         case Source::Synthetic:
             return "espeak-ng sentences";
+        case Source::WhiteNoise:
+            return "white noise";
     }
     return "";
 }
@@ -83,6 +89,8 @@ const std::vector<std::vector<double>>& voicesOf(const SceneVoices& voices, Sour
             return voices.alsa;
         case Source::Synthetic:
             return voices.synthetic;
+        case Source::WhiteNoise:
+            break;
     }
     return voices.alsa;
 }
@@ -112,7 +120,9 @@ std::string describe(const SceneRecipe& recipe, const EchoScene& scene,
     std::snprintf(text, sizeof text, "%d Hz, %d taps, %.1f s; far end: %s%s; %s path (%zu taps)",
                   recipe.sampleRate, recipe.taps, static_cast<double>(scene.mic.size()) / rate,
                   sourceName(recipe.farEnd),
-                  recipe.path == Path::Hybrid ? " on a telephone line" : "",
+                  recipe.path == Path::Hybrid && recipe.farEnd != Source::WhiteNoise
+                      ? " on a telephone line"
+                      : "",
                   recipe.path == Path::Hybrid ? "hybrid" : "room", scene.response.size());
     std::string description = text;
     if (scene.pathChange != 0) {
@@ -148,11 +158,13 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     scene.name = recipe.name;
     scene.sampleRate = recipe.sampleRate;
     scene.taps = recipe.taps;
+    scene.identification = recipe.farEnd == Source::WhiteNoise;
     const double rate = recipe.sampleRate;
     const size_t samples = wholeBlocks(static_cast<size_t>(kSceneSeconds * rate), recipe.taps);
     std::vector<std::string> standIns;
 
     auto speech = [&](Source source, size_t length, size_t first, bool pauses) {
+        if (source == Source::WhiteNoise) return whiteNoise(random, length, kFarEndLevel);
         const auto& list = voicesOf(voices, source);
         if (list.empty()) {
             standIns.push_back(std::string("a synthetic speech-like signal stands in for ") +
@@ -166,7 +178,11 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     };
 
     std::vector<double> farEnd = speech(recipe.farEnd, samples, 0, true);
-    if (recipe.path == Path::Hybrid) telephoneBand(farEnd, rate);
+    // A telephone line carries its band only, but the white noise of an identification is
+    // played into the path as it is.
+    if (recipe.path == Path::Hybrid && recipe.farEnd != Source::WhiteNoise) {
+        telephoneBand(farEnd, rate);
+    }
     const double farLevel = activeLevel(farEnd, recipe.sampleRate);
     for (double& x : farEnd) x *= kFarEndLevel / farLevel;
     scene.farEnd = onSixteenBitGrid(farEnd);
