@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "filter_limits.h"
+
 // `quenbar-host scenes`: the speech scenes (speech_scenes.h) through the engine's filter and
 // through Speex DSP's linear echo canceller side by side, at one step size and each scene's own
 // filter length, with the figures measured from each scene's truth.
 struct ScenesOptions {
-    double mu = 0.3;
+    double mu = filter_limits::kDefaultStepSize;
     std::vector<std::string> only;  // scene names; empty: all
     std::string writeFolder;        // where each scene's signals and truth go as WAV files
     bool json = false;

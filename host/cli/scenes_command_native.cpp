@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine_scene.h"
+#include "filter_limits.h"
 #include "json_writer.h"
 #include "scene_metrics.h"
 #include "scenes_command.h"
@@ -164,8 +165,10 @@ void printJson(std::FILE* out, const std::vector<SceneRows>& scenes, double mu) 
 }  // namespace
 
 int runScenesCommand(const ScenesOptions& options, std::FILE* out) {
-    if (!(options.mu >= 0.0 && options.mu <= 1.0)) {
-        std::fprintf(stderr, "error: --mu must lie from 0 to 1\n");
+    if (!(options.mu >= filter_limits::kEngineStepMinimum &&
+          options.mu <= filter_limits::kEngineStepMaximum)) {
+        std::fprintf(stderr, "error: --mu must lie from %g to %g\n",
+                     filter_limits::kEngineStepMinimum, filter_limits::kEngineStepMaximum);
         return 1;
     }
     SpeechSceneSet set = speechScenes();
