@@ -6,10 +6,16 @@
 #include "adaptive_filter.h"
 #include "progress_meter.h"
 
-EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu) {
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
+                              StepControl control) {
     EngineResult result;
     AdaptiveFilter filter;
-    if (!filter.start(taps, mu, 0)) return result;
+    FilterConfig config;
+    config.blockLength = taps;
+    config.stepSize = mu;
+    config.control = control;
+    config.sampleRate = scene.sampleRate;
+    if (!filter.start(config)) return result;
     const auto n = static_cast<size_t>(taps);
     const size_t total = scene.mic.size();
     std::vector<double> farEnd(n), mic(n), out(n);
@@ -32,6 +38,7 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu) {
     result.taps.resize(n);
     filter.copyTaps(result.taps.data());
     result.selfResets = filter.selfResets();
+    result.backgroundResets = filter.backgroundResets();
     result.nanosecondsPerSample =
         std::chrono::duration<double, std::nano>(processing).count() / static_cast<double>(total);
     return result;

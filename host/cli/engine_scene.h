@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "echo_scene.h"
+#include "filter_config.h"
 
 // The engine's filter run directly on a scene (not through the module): blocks of the scene's
 // filter length, samples as they stand, adaptation delay 0.
 struct EngineResult : CancellerResult {
     std::vector<double> taps;  // after the last block
     uint64_t selfResets = 0;
+    uint64_t backgroundResets = 0;
 };
 
-EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu);
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu, StepControl control);

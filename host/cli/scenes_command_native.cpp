@@ -19,6 +19,7 @@ struct CancellerRow {
     SceneFigures figures;
     double nanosecondsPerSample = 0.0;
     uint64_t selfResets = 0;
+    uint64_t backgroundResets = 0;
 };
 
 struct SceneRows {
@@ -152,6 +153,7 @@ void printJson(std::FILE* out, const std::vector<SceneRows>& scenes, double mu) 
             json.number("residual_in_talk_db", f.residualInTalkDb);
             json.number("ns_per_sample", row.nanosecondsPerSample);
             json.integer("self_resets", static_cast<long long>(row.selfResets));
+            json.integer("background_resets", static_cast<long long>(row.backgroundResets));
             json.endObject();
         }
         json.endArray();
@@ -199,9 +201,12 @@ int runScenesCommand(const ScenesOptions& options, std::FILE* out) {
         SceneRows rows;
         rows.scene = &scene;
         rows.description = set.descriptions[i];
-        const EngineResult module = runEngineOnScene(scene, scene.taps, options.mu);
-        rows.rows.push_back({"module", sceneFigures(scene, module.error, module.taps),
-                             module.nanosecondsPerSample, module.selfResets});
+        for (const auto& [name, control] :
+             {std::pair{"module", StepControl::Module}, std::pair{"robust", StepControl::Robust}}) {
+            const EngineResult run = runEngineOnScene(scene, scene.taps, options.mu, control);
+            rows.rows.push_back({name, sceneFigures(scene, run.error, run.taps),
+                                 run.nanosecondsPerSample, run.selfResets, run.backgroundResets});
+        }
         const CancellerResult speex = runSpeexOnScene(scene, scene.taps);
         rows.rows.push_back(
             {"Speex", sceneFigures(scene, speex.error, {}), speex.nanosecondsPerSample, 0});

@@ -37,12 +37,28 @@ AdaptiveFilter::~AdaptiveFilter() {
 }
 
 bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
+    FilterConfig config;
+    config.blockLength = blockLength;
+    config.stepSize = stepSize;
+    config.adaptationDelay = adaptationDelay;
+    return start(config);
+}
+
+bool AdaptiveFilter::start(const FilterConfig& config) {
     release();
-    setStepSize(stepSize);
-    adaptDelay_ = adaptationDelay;
-    adaptCountdown_ = adaptationDelay;
+    const int32_t blockLength = config.blockLength;
+    setStepSize(config.stepSize);
+    adaptDelay_ = config.adaptationDelay;
+    adaptCountdown_ = config.adaptationDelay;
     desiredPeak_ = 0.0;
     selfResets_.store(0, std::memory_order_relaxed);
+    backgroundResets_.store(0, std::memory_order_relaxed);
+    control_ = config.control;
+    sampleRate_ = config.sampleRate;
+    if (control_ == StepControl::Robust &&
+        !(std::isfinite(config.sampleRate) && config.sampleRate > 0.0)) {
+        return false;
+    }
     if (blockLength <= 0 || blockLength > kMaxBlockLength ||
         (blockLength & (blockLength - 1)) != 0) {
         return false;
@@ -62,6 +78,12 @@ bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptat
         release();
         return false;
     }
+    blockLength_ = blockLength;  // the robust arrays are sized from it
+    if (control_ == StepControl::Robust && !allocateRobust()) {
+        release();
+        return false;
+    }
+    blockLength_ = 0;
 
     FftRealSpec* spec = nullptr;
     if (dspFftRealCreate(&spec, orderOf(2 * blockLength), FFT_SCALE_INV, 0) != DSP_STATUS_OK ||
@@ -100,6 +122,7 @@ void AdaptiveFilter::release() {
         dspFree(*array);
         *array = nullptr;
     }
+    releaseRobust();
     if (fftSpec_ != nullptr) dspFftRealFree(fftSpec_);
     fftSpec_ = nullptr;
     dspFree(fftWork_);
@@ -132,6 +155,7 @@ void AdaptiveFilter::resetState() {
     for (Complex64* array : {spectrum_, weights_, scratch_}) zeroArray(array, n + 1);
     adaptCountdown_ = adaptDelay_;
     desiredPeak_ = 0.0;
+    if (control_ == StepControl::Robust) resetRobust();
 }
 
 // The block's output y = the second half of the inverse transform of X W, and its error
@@ -149,28 +173,34 @@ bool AdaptiveFilter::filterOnly(double* error, double bound) {
 // Filters the block with the weights as they are, then adapts them (unless the adaptation
 // delay still runs) and keeps the filter at N taps. With the rules, returns whether the block
 // diverged; false without them.
+double AdaptiveFilter::boundOfBlock() const {
+    // Without the rules nothing is held to a bound.
+    return recoveryRules_
+               ? std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max())
+               : std::numeric_limits<double>::infinity();
+}
+
+// Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is d, which
+// the bound admits (it holds the block's own desired peak), unless X is not finite (then X W is
+// not either). Only the power estimate moves. Returns whether the block diverged.
+bool AdaptiveFilter::countdownBlock(double* error, double bound) {
+    const int32_t n = blockLength_;
+    // A negative delay counts away from zero and stops at the bottom of the range.
+    if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
+    dspBinPowerUpdate(spectrum_, power_, n + 1);
+    if (dspAllFinite(&spectrum_->re, 2 * (n + 1))) {
+        std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
+        return false;
+    }
+    return !filterOnly(error, bound) && recoveryRules_;
+}
+
 bool AdaptiveFilter::filterAndAdapt(double* error) {
     const int32_t n = blockLength_;
     const int32_t bins = n + 1;
-    // Without the rules nothing is held to a bound.
-    const double bound =
-        recoveryRules_ ? std::min(kRunawayRatio * desiredPeak_, std::numeric_limits<double>::max())
-                       : std::numeric_limits<double>::infinity();
+    const double bound = boundOfBlock();
     dspFftRealFwd(reference_, spectrum_, fftSpec_, fftWork_);  // X
-
-    if (adaptCountdown_ != 0) {
-        // A negative delay counts away from zero and stops at the bottom of the range.
-        if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
-        // Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is
-        // d, which the bound admits (it holds the block's own desired peak), unless X is not
-        // finite (then X W is not either). Only the power estimate moves.
-        dspBinPowerUpdate(spectrum_, power_, bins);
-        if (dspAllFinite(&spectrum_->re, 2 * bins)) {
-            std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
-            return false;
-        }
-        return !filterOnly(error, bound) && recoveryRules_;
-    }
+    if (adaptCountdown_ != 0) return countdownBlock(error, bound);
 
     const bool within = filterOnly(error, bound);
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
@@ -198,14 +228,16 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
         // sample is non-zero the weights stay exactly zero and so does the error, which a bound
         // of zero then admits.
         desiredPeak_ = std::max(desiredPeak_, blockPeak);
-        if (filterAndAdapt(error)) selfReset(error);
+        const bool diverged =
+            control_ == StepControl::Robust ? robustFilterAndAdapt(error) : filterAndAdapt(error);
+        if (diverged) selfReset(error);
     }
     if (taps != nullptr) copyTaps(taps);
 }
 
 // The taps are kept in the time domain by the constraint: no transform here.
 void AdaptiveFilter::copyTaps(double* taps) const {
-    std::memcpy(taps, taps_, static_cast<size_t>(blockLength_) * sizeof(double));
+    std::memcpy(taps, outputTaps(), static_cast<size_t>(blockLength_) * sizeof(double));
 }
 
 // The weights are the spectrum of N real taps, bins 0 .. N: a non-finite tap makes every bin

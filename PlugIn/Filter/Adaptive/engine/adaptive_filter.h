@@ -6,6 +6,8 @@
 #include "../dsp/complex64.h"
 #include "../dsp/fft.h"
 #include "../dsp/real_fft.h"
+#include "filter_config.h"
+#include "robust_control.h"
 
 // The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
 // the step normalised per bin by a recursive estimate of the reference power), on blocks of N
@@ -21,6 +23,11 @@
 //   run started or was last reset (this block's included). A diverged block resets the filter
 //   as a reset block does, except that its error output is its desired input (as entered, so
 //   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them.
+// - With the robust control (robust_control.h) the block's error is the foreground's, and the
+//   rule above holds it: a non-finite or runaway output resets both paths. A background whose
+//   weights are not finite or whose error runs away (kRunawayMicShare) is reset from the
+//   foreground alone; backgroundResets() counts those. taps() are the foreground's, the ones
+//   that make the output; both sets stay finite.
 //
 // The filter owns every array, its transforms' specification and work memory: start allocates
 // them, stop and the destructor release them, and a block allocates nothing. The constraint
@@ -45,6 +52,11 @@ class AdaptiveFilter {
     // first. False, holding nothing, for another length or when memory cannot be had. A reset
     // requested before start stays requested: the first block is then a reset block.
     bool start(int32_t blockLength, double stepSize, int32_t adaptationDelay);
+    // The same with a step control; the robust one needs a finite sample rate above 0 (false
+    // otherwise).
+    bool start(const FilterConfig& config);
+    StepControl control() const { return control_; }
+    double sampleRate() const { return sampleRate_; }
 
     // Releases what start allocated; the step size and a pending reset stay.
     void stop();
@@ -71,11 +83,14 @@ class AdaptiveFilter {
     // The current N taps. Only while started.
     void copyTaps(double* taps) const;
     // The same taps in place, valid until the next block or stop.
-    const double* taps() const { return taps_; }
+    const double* taps() const { return outputTaps(); }
 
     // The blocks that reset the filter by the recovery rules since start. May be read from any
     // thread.
     uint64_t selfResets() const { return selfResets_.load(std::memory_order_relaxed); }
+    // The robust control's background resets (always 0 for the module control). May be read
+    // from any thread.
+    uint64_t backgroundResets() const { return backgroundResets_.load(std::memory_order_relaxed); }
 
     // Test hook: false turns the recovery rules off (input taken as it comes, no self-reset),
     // so that tests can compare a run bit for bit with the bare arithmetic. On by default;
@@ -95,12 +110,30 @@ class AdaptiveFilter {
     void resetState();
     bool filterAndAdapt(double* error);
     bool filterOnly(double* error, double bound);
+    double boundOfBlock() const;
+    bool countdownBlock(double* error, double bound);
+    const double* outputTaps() const {
+        return control_ == StepControl::Robust ? robust_.foregroundTaps : taps_;
+    }
+
+    // The robust control (adaptive_filter_robust.cpp).
+    bool allocateRobust();
+    void releaseRobust();
+    void resetRobust();
+    bool robustFilterAndAdapt(double* error);
+    void robustStatistics();
+    bool robustWantsCopy() const;
+    void resetBackground();
 
     // The recovery rules.
     bool weightsFinite() const;
     void selfReset(double* error);
 
     int32_t blockLength_ = 0;
+    StepControl control_ = StepControl::Module;
+    double sampleRate_ = 0.0;
+    RobustState robust_;
+    std::atomic<uint64_t> backgroundResets_{0};  // written by the block thread only
     int32_t adaptDelay_ = 0;
     int32_t adaptCountdown_ = 0;
     std::atomic<double> stepSize_{0.0};
