@@ -97,6 +97,10 @@ class AdaptiveFilter {
     // belongs to the block thread (set it between blocks).
     void setRecoveryRules(bool on) { recoveryRules_ = on; }
 
+    // Test hook of the robust control: multiplies one path's taps and weights by `factor`, as a
+    // runaway would leave them (between blocks, while started with the robust control).
+    void scalePathForTest(bool foreground, double factor);
+
     // A block whose largest |error| exceeds this many times the largest |desired| since the run
     // started or was last reset has run away (80 dB). No converging or merely disturbed filter
     // comes near it: the demo's double talk stays near 21 dB, and the sharpest legitimate

@@ -107,6 +107,10 @@ void AdaptiveFilter::resetBackground() {
     }
     r.covariance = r.variance = 0.0;
     r.background = r.foreground;
+    // A runaway may have left energies that no smoothing brings back.
+    for (double* energy : {&r.background, &r.foreground, &r.mic, &r.difference}) {
+        if (!std::isfinite(*energy)) *energy = 0.0;
+    }
     r.statisticsStarted = false;
     backgroundResets_.store(backgroundResets_.load(std::memory_order_relaxed) + 1,
                             std::memory_order_relaxed);
@@ -231,4 +235,12 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
 
     if (!weightsFinite() || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();
     return recoveryRules_ && !within;
+}
+
+void AdaptiveFilter::scalePathForTest(bool foreground, double factor) {
+    const int32_t n = blockLength_;
+    double* taps = foreground ? robust_.foregroundTaps : taps_;
+    Complex64* weights = foreground ? robust_.foregroundWeights : weights_;
+    for (int32_t i = 0; i < n; ++i) taps[i] *= factor;
+    for (int32_t k = 0; k <= n; ++k) weights[k] = {weights[k].re * factor, weights[k].im * factor};
 }
