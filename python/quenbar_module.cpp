@@ -74,13 +74,43 @@ void checkSettings(int64_t taps, double mu, int64_t delay) {
     }
 }
 
+StepControl controlArgument(const std::string& name) {
+    if (name == filter_limits::kStepControlModule) return StepControl::Module;
+    if (name == filter_limits::kStepControlRobust) return StepControl::Robust;
+    throw py::value_error(std::string("control must be '") + filter_limits::kStepControlRobust +
+                          "' or '" + filter_limits::kStepControlModule + "', not " +
+                          std::string(py::repr(py::str(name))));
+}
+
+const char* controlName(StepControl control) {
+    return control == StepControl::Robust ? filter_limits::kStepControlRobust
+                                          : filter_limits::kStepControlModule;
+}
+
+void checkRate(double rate) {
+    if (!(std::isfinite(rate) && rate > 0.0)) {
+        throw py::value_error("rate must be a sample rate in Hz above 0, not " +
+                              std::string(py::str(py::float_(rate))));
+    }
+}
+
+FilterConfig configOf(int64_t taps, double mu, int64_t delay, const std::string& control,
+                      double rate) {
+    checkSettings(taps, mu, delay);
+    FilterConfig config;
+    config.control = controlArgument(control);
+    checkRate(rate);
+    config.blockLength = static_cast<int32_t>(taps);
+    config.stepSize = mu;
+    config.adaptationDelay = static_cast<int32_t>(delay);
+    config.sampleRate = rate;
+    return config;
+}
+
 class Fdaf {
   public:
-    Fdaf(int64_t taps, double mu, int64_t delay) {
-        checkSettings(taps, mu, delay);
-        if (!filter_.allocate(static_cast<int32_t>(taps), mu, static_cast<int32_t>(delay))) {
-            throw std::bad_alloc();
-        }
+    Fdaf(int64_t taps, double mu, int64_t delay, const std::string& control, double rate) {
+        if (!filter_.allocate(configOf(taps, mu, delay, control, rate))) throw std::bad_alloc();
     }
 
     Samples process(const py::handle& xObject, const py::handle& dObject) {
@@ -112,6 +142,9 @@ class Fdaf {
     }
     int32_t delay() const { return filter_.adaptationDelay(); }
     uint64_t selfResets() const { return filter_.selfResets(); }
+    uint64_t backgroundResets() const { return filter_.backgroundResets(); }
+    std::string control() const { return controlName(filter_.control()); }
+    double rate() const { return filter_.sampleRate(); }
 
   private:
     StreamingFilter filter_;
@@ -121,18 +154,16 @@ class Fdaf {
 // x padded with zeros where it ends, the last block of d padded with zeros, and of each block
 // as many error samples as it had samples of d.
 Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t taps, double mu,
-               int64_t delay) {
+               int64_t delay, const std::string& control, double rate) {
     const Samples x = samplesArgument(xObject, "x");
     const Samples d = samplesArgument(dObject, "d");
-    checkSettings(taps, mu, delay);
+    const FilterConfig config = configOf(taps, mu, delay, control, rate);
     if (x.shape(0) > d.shape(0)) {
         throw py::value_error("x must not be longer than d (" + std::to_string(x.shape(0)) +
                               " and " + std::to_string(d.shape(0)) + " samples)");
     }
     AdaptiveFilter filter;
-    if (!filter.start(static_cast<int32_t>(taps), mu, static_cast<int32_t>(delay))) {
-        throw std::bad_alloc();
-    }
+    if (!filter.start(config)) throw std::bad_alloc();
     const auto n = static_cast<size_t>(taps);
     const auto xLength = static_cast<size_t>(x.shape(0));
     const auto dLength = static_cast<size_t>(d.shape(0));
@@ -158,7 +189,11 @@ PYBIND11_MODULE(quenbar, m) {
     // Kept for the life of the process: the docstrings point into them.
     static const std::string initDoc = "taps: " + tapsRule() + "; mu: the step size, " + muRange() +
                                        "; delay: blocks that run before the first adaptation, " +
-                                       delayRange() + ".";
+                                       delayRange() +
+                                       "; control: 'robust' (the step control for echo "
+                                       "cancellation of speech) or 'module' (the effect module's "
+                                       "arithmetic, exactly); rate: the sample rate in Hz, for "
+                                       "the robust control's time constants.";
     m.doc() =
         "The adaptive FIR filter (constrained frequency-domain block LMS, the step normalised per "
         "bin) on numpy arrays.\n\n"
@@ -168,9 +203,11 @@ PYBIND11_MODULE(quenbar, m) {
     py::class_<Fdaf>(m, "Fdaf",
                      "A filter of `taps` taps (the block length N, a power of two) on a stream "
                      "of any chunk lengths; the error comes back N samples late.")
-        .def(py::init<int64_t, double, int64_t>(), py::arg("taps") = 1024,
-             py::arg("mu") = filter_limits::kDefaultStepSize,
-             py::arg("delay") = filter_limits::kDefaultDelay, initDoc.c_str())
+        .def(py::init<int64_t, double, int64_t, const std::string&, double>(),
+             py::arg("taps") = 1024, py::arg("mu") = filter_limits::kDefaultStepSize,
+             py::arg("delay") = filter_limits::kDefaultDelay,
+             py::arg("control") = filter_limits::kStepControlRobust,
+             py::arg("rate") = filter_limits::kDefaultSampleRate, initDoc.c_str())
         .def("process", &Fdaf::process, py::arg("x"), py::arg("d"),
              "Takes equal lengths of x and d (one-dimensional, floating point) and returns as "
              "many error samples (float64): the error of the sample `latency` samples earlier, "
@@ -184,18 +221,27 @@ PYBIND11_MODULE(quenbar, m) {
         .def_property("mu", &Fdaf::mu, &Fdaf::setMu, "The step size; applies from the next block.")
         .def_property_readonly("delay", &Fdaf::delay, "The adaptation delay in blocks.")
         .def_property_readonly("self_resets", &Fdaf::selfResets,
-                               "How often the filter reset itself under its recovery rules.")
+                               "How often the filter reset itself under its recovery rules (for "
+                               "the robust control: both paths, after a runaway output).")
+        .def_property_readonly("background_resets", &Fdaf::backgroundResets,
+                               "How often the robust control reset its background filter from "
+                               "the foreground (0 for the module control).")
+        .def_property_readonly("control", &Fdaf::control, "The step control: 'robust' or 'module'.")
+        .def_property_readonly("rate", &Fdaf::rate, "The sample rate in Hz.")
         .def("__repr__", [](const Fdaf& f) {
             return "quenbar.Fdaf(taps=" + std::to_string(f.latency()) +
                    ", mu=" + std::string(py::str(py::float_(f.mu()))) +
-                   ", delay=" + std::to_string(f.delay()) + ")";
+                   ", delay=" + std::to_string(f.delay()) + ", control='" + f.control() +
+                   "', rate=" + std::string(py::str(py::float_(f.rate()))) + ")";
         });
 
     m.def("cancel", &cancel, py::arg("x"), py::arg("d"), py::arg("taps") = 1024,
           py::arg("mu") = filter_limits::kDefaultStepSize,
           py::arg("delay") = filter_limits::kDefaultDelay,
+          py::arg("control") = filter_limits::kStepControlRobust,
+          py::arg("rate") = filter_limits::kDefaultSampleRate,
           "The error of a whole recording, aligned with d and as long as d: blocks of `taps` "
           "from the start, x padded with zeros after its end (it may not be longer than d), the "
-          "last block padded with zeros. Equals `quenbar-host run --samples double --block taps "
-          "--mu mu --delay delay` on the same samples.");
+          "last block padded with zeros. With control='module' it equals `quenbar-host run "
+          "--samples double --block taps --mu mu --delay delay` on the same samples.");
 }

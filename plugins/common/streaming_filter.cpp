@@ -21,8 +21,19 @@ void StreamingFilter::release() {
 }
 
 bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
+    FilterConfig config;
+    config.blockLength = blockLength;
+    config.stepSize = stepSize;
+    config.adaptationDelay = adaptationDelay;
+    return allocate(config);
+}
+
+bool StreamingFilter::allocate(const FilterConfig& config) {
     release();
-    if (!filter_.start(blockLength, stepSize, adaptationDelay)) return false;
+    const int32_t blockLength = config.blockLength;
+    const int32_t adaptationDelay = config.adaptationDelay;
+    config_ = config;
+    if (!filter_.start(config)) return false;
     // From the DSP library's allocator, as the filter's own arrays.
     const auto bytes = static_cast<size_t>(blockLength) * sizeof(double);
     for (double** buffer : {&reference_, &desired_, &error_}) {
@@ -42,7 +53,10 @@ bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t ada
 bool StreamingFilter::restart(int32_t adaptationDelay) {
     if (blockLength_ == 0) return false;
     if (!(fresh_ && filter_.started() && adaptationDelay == delay_)) {
-        if (!filter_.start(blockLength_, filter_.stepSize(), adaptationDelay)) return false;
+        FilterConfig config = config_;
+        config.stepSize = filter_.stepSize();
+        config.adaptationDelay = adaptationDelay;
+        if (!filter_.start(config)) return false;
         delay_ = adaptationDelay;
     }
     const auto bytes = static_cast<size_t>(blockLength_) * sizeof(double);

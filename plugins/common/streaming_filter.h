@@ -24,6 +24,8 @@ class StreamingFilter {
     // starts the filter with the step size and adaptation delay. False, holding nothing, when
     // the length is not one the filter can run or memory cannot be had.
     bool allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay);
+    // The same with the filter's whole start configuration (its step control and sample rate).
+    bool allocate(const FilterConfig& config);
 
     // A fresh filter with another adaptation delay: the stream starts again from silence.
     // Reallocates the filter's arrays unless nothing has gone in since the last start with
@@ -37,6 +39,9 @@ class StreamingFilter {
     int32_t latency() const { return blockLength_; }
     int32_t adaptationDelay() const { return delay_; }
     uint64_t selfResets() const { return filter_.selfResets(); }
+    uint64_t backgroundResets() const { return filter_.backgroundResets(); }
+    StepControl control() const { return config_.control; }
+    double sampleRate() const { return config_.sampleRate; }
 
     void setStepSize(double stepSize) { filter_.setStepSize(stepSize); }
     double stepSize() const { return filter_.stepSize(); }
@@ -58,6 +63,7 @@ class StreamingFilter {
     void release();
 
     AdaptiveFilter filter_;
+    FilterConfig config_;  // of the last allocate
     int32_t blockLength_ = 0;
     int32_t delay_ = 0;
     int32_t fill_ = 0;             // samples of the current block gathered so far

@@ -27,12 +27,17 @@ def host_run(host_program, work, x, d, extra):
 
 CASES = [
     # (name, frames, x frames, cancel arguments, host arguments)
-    ("defaults, last block partial", 5 * RATE + 123, None, {}, []),
-    ("256 taps, mu 0.05, delay 2", 3 * RATE + 1, None, dict(taps=256, mu=0.05, delay=2),
+    ("defaults, last block partial", 5 * RATE + 123, None, dict(control="module"), []),
+    ("256 taps, mu 0.05, delay 2", 3 * RATE + 1, None,
+     dict(taps=256, mu=0.05, delay=2, control="module"),
      ["--block", "256", "--mu", "0.05", "--delay", "2"]),
-    ("whole blocks", 40 * 1024, None, dict(taps=1024, mu=0.3), ["--block", "1024", "--mu", "0.3"]),
-    ("far end shorter", 2 * RATE, RATE + 17, dict(taps=512), ["--block", "512"]),
-    ("shorter than a block", 700, None, dict(taps=4096), ["--block", "4096"]),
+    ("whole blocks", 40 * 1024, None, dict(taps=1024, mu=0.3, control="module"),
+     ["--block", "1024", "--mu", "0.3"]),
+    ("far end shorter", 2 * RATE, RATE + 17, dict(taps=512, control="module"), ["--block", "512"]),
+    ("shorter than a block", 700, None, dict(taps=4096, control="module"), ["--block", "4096"]),
+    ("a step of 15 decimals", 2 * RATE, None,
+     dict(taps=512, mu=0.123456789012345, control="module"),
+     ["--block", "512", "--mu", "0.123456789012345"]),
 ]
 
 
@@ -119,9 +124,47 @@ def test_mu_property_and_repr():
     assert f.mu == 0.25 and f.delay == 4
     f.mu = 0.5
     assert f.mu == 0.5
-    assert repr(f) == "quenbar.Fdaf(taps=512, mu=0.5, delay=4)"
+    assert repr(f) == "quenbar.Fdaf(taps=512, mu=0.5, delay=4, control='robust', rate=16000.0)"
     with pytest.raises(ValueError, match="mu must be a number from 0 to 1"):
         f.mu = 1.5
+
+
+def test_control_and_rate_are_read_back():
+    f = quenbar.Fdaf(taps=256, control="module", rate=8000)
+    assert (f.control, f.rate, f.background_resets) == ("module", 8000.0, 0)
+    assert repr(f) == "quenbar.Fdaf(taps=256, mu=0.3, delay=0, control='module', rate=8000.0)"
+    assert (quenbar.Fdaf().control, quenbar.Fdaf().rate) == ("robust", 16000.0)
+
+
+def gapped_band_scene(seconds=20, seed=11):
+    """Band-limited noise in bursts with quiet pauses at the far end, its echo at the near end:
+    the signal on which the module control diverges."""
+    rng = np.random.default_rng(seed)
+    n = seconds * RATE
+    spectrum = np.fft.rfft(rng.standard_normal(n))
+    frequencies = np.fft.rfftfreq(n, 1 / RATE)
+    spectrum[(frequencies < 300) | (frequencies > 3400)] = 0
+    x = 0.1 * np.fft.irfft(spectrum, n) / np.std(np.fft.irfft(spectrum, n))
+    pause = (np.arange(n) % (5 * RATE // 2)) >= 3 * RATE // 2
+    x[pause] = 1e-4 * rng.standard_normal(np.count_nonzero(pause))
+    path = np.zeros(200)
+    path[40], path[55], path[90] = 0.5, -0.3, 0.1
+    echo = np.convolve(x, path)[:n]
+    d = echo + 10 ** (-45 / 20) * np.std(echo) * rng.standard_normal(n)
+    return x, d, echo
+
+
+def test_robust_control_holds_where_the_module_control_diverges():
+    x, d, echo = gapped_band_scene()
+    tail = slice(-5 * RATE, None)
+    reduction = {}
+    for control in ("module", "robust"):
+        e = quenbar.cancel(x, d, taps=1024, control=control, rate=RATE)
+        residual = e[tail] - (d[tail] - echo[tail])
+        reduction[control] = 10 * np.log10(np.sum(echo[tail] ** 2) / np.sum(residual ** 2))
+    print(f"\necho reduction over the last 5 s: {reduction}")
+    assert reduction["module"] < 10
+    assert reduction["robust"] > 30
 
 
 GOOD = np.zeros(100)
@@ -137,6 +180,13 @@ BAD_ARGUMENTS = [
     (lambda: quenbar.Fdaf(mu=2.0), ValueError, "mu must be a number from 0 to 1"),
     (lambda: quenbar.Fdaf(delay=11), ValueError, "delay must be an integer from 0 to 10"),
     (lambda: quenbar.Fdaf(delay=-1), ValueError, "delay must be an integer from 0 to 10"),
+    (lambda: quenbar.Fdaf(control="fast"), ValueError,
+     "control must be 'robust' or 'module', not 'fast'"),
+    (lambda: quenbar.Fdaf(control=1), TypeError, "incompatible constructor arguments"),
+    (lambda: quenbar.Fdaf(rate=0), ValueError, "rate must be a sample rate in Hz above 0"),
+    (lambda: quenbar.Fdaf(rate=float("inf")), ValueError, "rate must be a sample rate"),
+    (lambda: quenbar.cancel(GOOD, GOOD, control="Robust"), ValueError, "control must be"),
+    (lambda: quenbar.cancel(GOOD, GOOD, rate=-1.0), ValueError, "rate must be"),
     (lambda: quenbar.Fdaf(256).process(GOOD, np.zeros(99)), ValueError,
      "x and d must have the same length, not 100 and 99"),
     (lambda: quenbar.Fdaf(256).process(np.zeros((100, 2)), GOOD), ValueError,

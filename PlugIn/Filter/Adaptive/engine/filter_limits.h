@@ -49,6 +49,14 @@ inline constexpr double kDefaultStepSize = 0.3;
 // up 0 ... 1, is the nearest to kDefaultStepSize.
 inline constexpr double kLadspaDefaultStepSize = 0.25;
 
+// The step controls by name (filter_config.h), as Python's control= and quenbar-host take them.
+// Echo cancellers (Python, quenbar-host cancel) default to the robust one; the effect module
+// always runs the module control.
+inline constexpr const char* kStepControlModule = "module";
+inline constexpr const char* kStepControlRobust = "robust";
+// The sample rate the robust control assumes where none is given: wideband speech.
+inline constexpr double kDefaultSampleRate = 16000.0;
+
 // Whether n is a whole power of two (1, 2, 4, ...).
 constexpr bool isPowerOfTwo(int64_t n) {
     return n >= 1 && (n & (n - 1)) == 0;
