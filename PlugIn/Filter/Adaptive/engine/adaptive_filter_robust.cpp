@@ -128,25 +128,40 @@ void AdaptiveFilter::robustStatistics() {
     r.heldLevel = std::max(powerSum / bins, r.heldLevel * c.hold);
     const double levelFloor = kFloorShare * r.heldLevel;
 
-    // S and V, and the regression's sums of |E|^2 on |Y|^2 = |X W|^2 across the bins.
+    // S and V, and the regression's sums of |E|^2 on |Y|^2 = |X W|^2 across the bins; four
+    // partial sums each, so that the loop runs in vectors.
     const bool first = !r.statisticsStarted;
-    double sumY = 0.0, sumE = 0.0, sumYE = 0.0, sumYY = 0.0;
+    const double errorWeight = first ? 1.0 : c.error;
+    const double rise = first ? 0.0 : c.rise;  // V starts as S
+    const Complex64* __restrict e = scratch_;
+    const Complex64* __restrict x = spectrum_;
+    const Complex64* __restrict w = weights_;
+    double* __restrict errorPower = r.errorPower;
+    double* __restrict noiseFloor = r.noiseFloor;
+    double* __restrict echoPower = r.echoPower;
+    double sums[4][4] = {};  // Y, E, YE, YY by lane
     for (int32_t k = 0; k < bins; ++k) {
-        const Complex64 e = scratch_[k];
-        const double errorPower = e.re * e.re + e.im * e.im;
-        const Complex64 x = spectrum_[k], w = weights_[k];
-        const double yRe = x.re * w.re - x.im * w.im;
-        const double yIm = x.re * w.im + x.im * w.re;
-        const double echoPower = yRe * yRe + yIm * yIm;
-        double& s = r.errorPower[k];
-        s = first ? errorPower : s + c.error * (errorPower - s);
-        r.noiseFloor[k] = first ? s : std::min(s, r.noiseFloor[k] * c.rise);
-        double& y = r.echoPower[k];
-        y = first ? echoPower : y + c.error * (echoPower - y);
-        sumY += echoPower;
-        sumE += errorPower;
-        sumYE += echoPower * errorPower;
-        sumYY += echoPower * echoPower;
+        const double pe = e[k].re * e[k].re + e[k].im * e[k].im;
+        const double yRe = x[k].re * w[k].re - x[k].im * w[k].im;
+        const double yIm = x[k].re * w[k].im + x[k].im * w[k].re;
+        const double py = yRe * yRe + yIm * yIm;
+        const double smoothed = errorPower[k] + errorWeight * (pe - errorPower[k]);
+        errorPower[k] = smoothed;
+        const double risen = noiseFloor[k] * rise;
+        noiseFloor[k] = first || smoothed < risen ? smoothed : risen;
+        echoPower[k] += errorWeight * (py - echoPower[k]);
+        double* lane = sums[k & 3];
+        lane[0] += py;
+        lane[1] += pe;
+        lane[2] += py * pe;
+        lane[3] += py * py;
+    }
+    double sumY = 0.0, sumE = 0.0, sumYE = 0.0, sumYY = 0.0;
+    for (const auto& lane : sums) {
+        sumY += lane[0];
+        sumE += lane[1];
+        sumYE += lane[2];
+        sumYY += lane[3];
     }
     const double count = bins;
     r.covariance += c.leakage * ((sumYE - sumY * sumE / count) - r.covariance);
@@ -155,19 +170,40 @@ void AdaptiveFilter::robustStatistics() {
     r.statisticsStarted = true;
     r.leakage = leakage;
 
+    // step = min(largest, max(kMinimumStep, a / S)) / (normaliser + regularisation) with
+    // a = max(S - V, eta |Y|^2), in one division: the bounds scaled by S (S = 0: a step of
+    // `largest`).
     const double largest = std::min(1.0, 2.0 * stepSize());
-    double residual = 0.0, explained = 0.0;
+    const double smallest = std::min(largest, kMinimumStep);
+    const double* __restrict power = power_;
+    double* __restrict heldPower = r.heldPower;
+    double* __restrict step = r.step;
+    double totals[4][2] = {};  // residual, explained by lane
     for (int32_t k = 0; k < bins; ++k) {
-        const double s = r.errorPower[k];
-        const double share =
-            s > 0.0 ? std::max(1.0 - r.noiseFloor[k] / s, leakage * r.echoPower[k] / s) : 1.0;
-        const double step = std::min(largest, std::max(kMinimumStep, share));
-        r.heldPower[k] = std::max(power_[k], r.heldPower[k] * c.hold);
-        const double normaliser =
-            std::max({power_[k], levelFloor, kBinFloorShare * r.heldPower[k]});
-        r.step[k] = step / (normaliser + DSP_POWER_REGULARISATION);
-        residual += std::max(s - r.noiseFloor[k], 0.0);
-        explained += r.echoPower[k];
+        const double s = errorPower[k];
+        const double excess = s - noiseFloor[k];
+        const double leaked = leakage * echoPower[k];
+        const double share = excess > leaked ? excess : leaked;
+        const double low = smallest * s, high = largest * s;
+        double bounded = share < low ? low : share;
+        bounded = bounded > high ? high : bounded;
+        const double held = heldPower[k] * c.hold;
+        const double p = power[k];
+        const double newHeld = p > held ? p : held;
+        heldPower[k] = newHeld;
+        double normaliser = p > levelFloor ? p : levelFloor;
+        const double binFloor = kBinFloorShare * newHeld;
+        normaliser = normaliser > binFloor ? normaliser : binFloor;
+        const double denominator = normaliser + DSP_POWER_REGULARISATION;
+        step[k] = s > 0.0 ? bounded / (s * denominator) : largest / denominator;
+        double* lane = totals[k & 3];
+        lane[0] += excess > 0.0 ? excess : 0.0;
+        lane[1] += echoPower[k];
+    }
+    double residual = 0.0, explained = 0.0;
+    for (const auto& lane : totals) {
+        residual += lane[0];
+        explained += lane[1];
     }
     r.talking = r.adapted && residual > kTalkRatio * leakage * explained;
 }
