@@ -12,6 +12,7 @@
 #include "validate_command.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
+#include "recording_arguments.h"
 #include "run_command.h"
 #endif
 
@@ -31,26 +32,8 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     auto* run = app.add_subcommand(
         "run", "streams two recordings through the module and writes the error signal");
     addModuleOption(*run, modulePath);
-    run->add_option("--source", options.sourcePath, "the reference (far end, input pin 0)")
-        ->required();
-    run->add_option("--target", options.targetPath, "the desired signal (microphone, input pin 1)")
-        ->required();
-    run->add_option("--error", options.errorPath,
-                    "where the error signal goes; its extension picks the file format (wav, "
-                    "flac, aiff, au, caf, w64, rf64; none: the target's), - for standard output "
-                    "(the report then goes to standard error)")
-        ->required();
-    run->add_option("--error-subtype", options.errorSubtype,
-                    "the error's sample format: pcm16, pcm24, float or double (default: the "
-                    "target's); samples beyond full scale are clipped in pcm16 and pcm24, and "
-                    "counted")
-        ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
-    run->add_option("--taps", options.tapsPath,
-                    "where the taps go: .wav (f64) or .csv; they are those after the last whole "
-                    "block (a padded last block adapts too, towards its silence)");
-    run->add_option("--truth", options.truthPath,
-                    "a known response (a sound file, channel 0): the misalignment of the taps "
-                    "against it, per second");
+    addRecordingFileOptions(*run, options, "the reference (far end, input pin 0)",
+                            "the desired signal (microphone, input pin 1)");
     run->add_option("--block", options.blockLength,
                     "block length N = number of taps (" + blockLengthRuleText() + ")")
         ->capture_default_str();
@@ -62,12 +45,7 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
                     "(" +
                         delayRangeText(kDeclaredLimits) + ")")
         ->capture_default_str();
-    run->add_option("--tail", options.tail,
-                    "the last partial block: pad (processed with zeros after it; the error is as "
-                    "long as the target) or drop (not processed; the error ends with the last "
-                    "whole block)")
-        ->check(CLI::IsMember({"pad", "drop"}))
-        ->capture_default_str();
+    addTailOption(*run, options);
     std::string mappingHelp =
         "sample type handed to the module (x: a file sample as a float in [-1, 1]):";
     for (auto choice : {SampleChoice::Double, SampleChoice::Float, SampleChoice::Int32,
@@ -78,18 +56,11 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     run->add_option("--samples", samples, mappingHelp)
         ->check(CLI::IsMember({"double", "float", "int32", "int16", "int8", "play"}))
         ->capture_default_str();
-    run->add_option("--channel", options.channel, "channel of both files to use, from 0")
-        ->capture_default_str();
-    run->add_option("--source-channel", options.sourceChannel,
-                    "channel of the source (default: --channel)");
-    run->add_option("--target-channel", options.targetChannel,
-                    "channel of the target (default: --channel)");
+    addChannelOptions(*run, options);
     run->add_option("--state", options.statePath,
                     "a saved state (10 bytes) to load before the run; shown as read");
     run->add_option("--save-state", options.saveStatePath, "where to save the state after the run");
-    run->add_flag("--json", options.json,
-                  "print one JSON document on standard output instead of the report");
-    run->add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
+    addReportOptions(*run, options);
     return run;
 }
 #endif
