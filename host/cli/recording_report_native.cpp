@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exit_status.h"
 #include "recording_report.h"
 
 namespace {
@@ -40,7 +41,12 @@ ErleMeter::Window lastWindow(const ErleMeter& erle) {
 
 int commandFailure(const std::string& message) {
     std::fprintf(stderr, "error: %s\n", message.c_str());
-    return 1;
+    return kExitFailure;
+}
+
+int commandUsageError(const std::string& message) {
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+    return kExitUsage;
 }
 
 void Warnings::add(const std::string& message) {

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "echo_scene.h"
+#include "exit_status.h"
 #include "progress_meter.h"
 #include "recording_streams.h"
 #include "stream_driver.h"
@@ -223,7 +224,7 @@ int RecordingStreams::stoppedStatus() const {
     if (signal == 0) return 0;
     std::fprintf(stderr, "error: stopped by %s; no output was written\n",
                  signal == SIGINT ? "SIGINT" : "SIGTERM");
-    return 128 + signal;
+    return exitStatusForSignal(signal);
 }
 
 bool RecordingStreams::completeOutputs(std::string* error) {

@@ -97,7 +97,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     ModuleLimits limits;
     if (!readModuleLimits(module, &limits, &error)) return commandFailure(error);
     if (std::string problem = checkOptions(options, limits); !problem.empty()) {
-        return commandFailure(problem);
+        return commandUsageError(problem);
     }
     std::vector<ExtraInput> stateInput;
     if (!options.statePath.empty()) {
