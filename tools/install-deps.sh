@@ -14,7 +14,7 @@ PACKAGES=(
   libfftw3-dev libkissfft-dev libspeexdsp-dev libsndfile1-dev libcli11-dev
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth imagemagick
-  gnuplot-nox alsa-utils python3 help2man
+  gnuplot-nox alsa-utils python3 help2man man-db bsdextrautils
   ladspa-sdk lv2-dev lilv-utils lv2file sordi sox
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   python3-dev python3-numpy pybind11-dev python3-pytest

@@ -5,6 +5,7 @@
 
 #include "demo_report.h"
 #include "demo_scenes.h"
+#include "exit_status.h"
 #include "module_limits.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
@@ -19,9 +20,9 @@ bool demoHasSoundLibraries() {
 
 namespace {
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = kExitFailure) {
     std::fprintf(stderr, "error: %s\n", message.c_str());
-    return 1;
+    return status;
 }
 
 bool runScene(const qbhost::Module& module, const DemoOptions& options, SceneRun* run,
@@ -42,15 +43,17 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
     const bool wantIdentify = options.scene == "all" || options.scene == "identify";
     const bool wantSpeech = options.scene == "all" || options.scene == "speech";
     if (!wantIdentify && !wantSpeech) {
-        return fail("--scene " + options.scene + ": choose identify, speech or all");
+        return fail("--scene " + options.scene + ": choose identify, speech or all", kExitUsage);
     }
     if (std::string problem = checkBlockLength(options.blockLength); !problem.empty()) {
-        return fail(problem);
+        return fail(problem, kExitUsage);
     }
     ModuleLimits limits;
     std::string error;
     if (!readModuleLimits(module, &limits, &error)) return fail(error);
-    if (std::string problem = checkMu(limits, options.mu); !problem.empty()) return fail(problem);
+    if (std::string problem = checkMu(limits, options.mu); !problem.empty()) {
+        return fail(problem, kExitUsage);
+    }
     if (wantSpeech && !demoHasSoundLibraries()) {
         if (options.scene == "speech") {
             return fail("the speech scene needs libsndfile and Speex DSP, which this build lacks");
@@ -94,5 +97,5 @@ int runDemoCommand(const qbhost::Module& module, const DemoOptions& options, std
 #else
     (void)drawPicture;
 #endif
-    return 0;
+    return kExitSuccess;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effect_client.h"
+#include "exit_status.h"
 #include "host_model.h"
 
 namespace {
@@ -117,7 +118,7 @@ int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
     auto effect = qbhost::EffectClient::create(module, host);
     if (!effect) {
         std::fprintf(stderr, "error: the module created no effect\n");
-        return 1;
+        return kExitFailure;
     }
     for (const int32_t direction : {PIN_DIRECTION_INPUT, PIN_DIRECTION_OUTPUT}) {
         for (int32_t index = 0; index < 2; ++index) {
@@ -140,5 +141,5 @@ int runInfoCommand(const qbhost::Module& module, std::FILE* out) {
         printCurrentValue(*effect, parameter, out);
         std::fprintf(out, "\n");
     }
-    return 0;
+    return kExitSuccess;
 }

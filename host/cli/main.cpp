@@ -1,10 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "default_module_path.h"
 #include "demo_command.h"
 #include "demo_scenes.h"
+#include "exit_status.h"
+#include "help_format.h"
 #include "info_command.h"
 #include "module_limits.h"
 #include "module_loader.h"
@@ -12,6 +16,7 @@
 #include "validate_command.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
+#include "recording_arguments.h"
 #include "run_command.h"
 #include "scenes_command.h"
 #endif
@@ -32,26 +37,8 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     auto* run = app.add_subcommand(
         "run", "streams two recordings through the module and writes the error signal");
     addModuleOption(*run, modulePath);
-    run->add_option("--source", options.sourcePath, "the reference (far end, input pin 0)")
-        ->required();
-    run->add_option("--target", options.targetPath, "the desired signal (microphone, input pin 1)")
-        ->required();
-    run->add_option("--error", options.errorPath,
-                    "where the error signal goes; its extension picks the file format (wav, "
-                    "flac, aiff, au, caf, w64, rf64; none: the target's), - for standard output "
-                    "(the report then goes to standard error)")
-        ->required();
-    run->add_option("--error-subtype", options.errorSubtype,
-                    "the error's sample format: pcm16, pcm24, float or double (default: the "
-                    "target's); samples beyond full scale are clipped in pcm16 and pcm24, and "
-                    "counted")
-        ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
-    run->add_option("--taps", options.tapsPath,
-                    "where the taps go: .wav (f64) or .csv; they are those after the last whole "
-                    "block (a padded last block adapts too, towards its silence)");
-    run->add_option("--truth", options.truthPath,
-                    "a known response (a sound file, channel 0): the misalignment of the taps "
-                    "against it, per second");
+    addRecordingFileOptions(*run, options, "the reference (far end, input pin 0)",
+                            "the desired signal (microphone, input pin 1)");
     run->add_option("--block", options.blockLength,
                     "block length N = number of taps (" + blockLengthRuleText() + ")")
         ->capture_default_str();
@@ -63,34 +50,26 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
                     "(" +
                         delayRangeText(kDeclaredLimits) + ")")
         ->capture_default_str();
-    run->add_option("--tail", options.tail,
-                    "the last partial block: pad (processed with zeros after it; the error is as "
-                    "long as the target) or drop (not processed; the error ends with the last "
-                    "whole block)")
-        ->check(CLI::IsMember({"pad", "drop"}))
-        ->capture_default_str();
+    addTailOption(*run, options);
+    // One line each, at the description's column (the man page joins them into one
+    // paragraph, hence the semicolons).
     std::string mappingHelp =
         "sample type handed to the module (x: a file sample as a float in [-1, 1]):";
+    const char* separator = "";
     for (auto choice : {SampleChoice::Double, SampleChoice::Float, SampleChoice::Int32,
                         SampleChoice::Int16, SampleChoice::Int8, SampleChoice::Play}) {
-        mappingHelp +=
-            std::string("\n  ") + sampleType(choice).name + ": " + sampleType(choice).mapping;
+        mappingHelp += std::string(separator) + "\n" + sampleType(choice).name + ": " +
+                       sampleType(choice).mapping;
+        separator = ";";
     }
     run->add_option("--samples", samples, mappingHelp)
         ->check(CLI::IsMember({"double", "float", "int32", "int16", "int8", "play"}))
         ->capture_default_str();
-    run->add_option("--channel", options.channel, "channel of both files to use, from 0")
-        ->capture_default_str();
-    run->add_option("--source-channel", options.sourceChannel,
-                    "channel of the source (default: --channel)");
-    run->add_option("--target-channel", options.targetChannel,
-                    "channel of the target (default: --channel)");
+    addChannelOptions(*run, options);
     run->add_option("--state", options.statePath,
                     "a saved state (10 bytes) to load before the run; shown as read");
     run->add_option("--save-state", options.saveStatePath, "where to save the state after the run");
-    run->add_flag("--json", options.json,
-                  "print one JSON document on standard output instead of the report");
-    run->add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
+    addReportOptions(*run, options);
     return run;
 }
 
@@ -139,12 +118,40 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
     return demo;
 }
 
+// The subcommand whose options were being read; null before any.
+const CLI::App* parsedCommand(const CLI::App& app) {
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    return parsed.empty() ? nullptr : parsed.front();
+}
+
+// The first word of the command line that is neither an option nor --module's value: where a
+// subcommand was expected.
+std::string firstWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--module") == 0) {
+            ++i;
+        } else if (argv[i][0] != '-') {
+            return argv[i];
+        }
+    }
+    return "";
+}
+
+int usageError(const CLI::App& app, const CLI::App* command, const std::string& message) {
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+    std::fputs(usageText(app, command).c_str(), stderr);
+    return kExitUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CLI::App app{"quenbar-host: loads the Quenbar module and drives it as a host does",
                  "quenbar-host"};
+    // Before the subcommands are added: they take the program's formatter.
+    auto formatter = std::make_shared<HelpFormatter>();
+    app.formatter(formatter);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quenbar-host ") + QUENBAR_VERSION);
     app.set_help_all_flag("--help-all", "Print this help message with every subcommand's options");
@@ -174,10 +181,16 @@ int main(int argc, char** argv) {
     ValidateCommandOptions validateOptions;
     auto* validate = addValidateCommand(app, validateOptions);
 
+    // --help-all in the man page's dialect (what help2man reads).
+    if (argc == 2 && std::strcmp(argv[1], "--help-man") == 0) {
+        formatter->manual = true;
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return kExitSuccess;
+    }
     if (argc <= 1) {
-        // A bare call: what the program can do, and a failure status (nothing was done).
-        std::fputs(app.help().c_str(), stdout);
-        return 1;
+        // A bare call: what the program can do, as a usage error (nothing was done).
+        std::fputs(app.help().c_str(), stderr);
+        return kExitUsage;
     }
     try {
         app.parse(argc, argv);
@@ -188,37 +201,55 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "error: %s (see --help)\n", e.what());
-        return e.get_exit_code() != 0 ? e.get_exit_code() : 1;
+        const CLI::App* command = parsedCommand(app);
+        const std::string word = command == nullptr ? firstWord(argc, argv) : "";
+        if (!word.empty()) {
+            return usageError(
+                app, nullptr,
+                "'" + word + "' is not a subcommand; the subcommands are " + subcommandList(app));
+        }
+        // Without a subcommand CLI11 reports the missing subcommand before an unknown option.
+        const std::vector<std::string> rest = app.remaining();
+        if (command == nullptr && !rest.empty()) {
+            return usageError(app, nullptr,
+                              "'" + rest.front() + "' is not an option of " + app.get_name());
+        }
+        return usageError(app, command, e.what());
     }
 
-    if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
+    const CLI::App* command = parsedCommand(app);
+    const int status = [&] {
+        if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
 #if QUENBAR_HOST_HAS_SOUND_FILES
-    // The scenes run the engine's filter itself: no module to load.
-    if (scenes->parsed()) return runScenesCommand(scenesOptions, stdout);
+        // The scenes run the engine's filter itself: no module to load.
+        if (scenes->parsed()) return runScenesCommand(scenesOptions, stdout);
 #endif
 #if !QUENBAR_HOST_HAS_SOUND_FILES
-    if (run->parsed()) {
-        std::fprintf(stderr, "error: run is not part of this build (it needs libsndfile)\n");
-        return 1;
-    }
+        if (run->parsed()) {
+            std::fprintf(stderr, "error: run is not part of this build (it needs libsndfile)\n");
+            return int{kExitFailure};
+        }
 #endif
-    std::string error;
-    auto module = qbhost::Module::open(modulePath, &error);
-    if (!module) {
-        std::fprintf(stderr, "error: %s\n", error.c_str());
-        return 1;
-    }
-    if (info->parsed()) return runInfoCommand(*module, stdout);
-    if (demo->parsed()) {
-        demoOptions.drawPicture = !noPicture;
-        return runDemoCommand(*module, demoOptions, stdout);
-    }
+        std::string error;
+        auto module = qbhost::Module::open(modulePath, &error);
+        if (!module) {
+            std::fprintf(stderr, "error: %s\n", error.c_str());
+            return int{kExitFailure};
+        }
+        if (info->parsed()) return runInfoCommand(*module, stdout);
+        if (demo->parsed()) {
+            demoOptions.drawPicture = !noPicture;
+            return runDemoCommand(*module, demoOptions, stdout);
+        }
 #if QUENBAR_HOST_HAS_SOUND_FILES
-    if (run->parsed()) {
-        runOptions.samples = *sampleChoiceNamed(samples);
-        return runRunCommand(*module, runOptions, stdout);
-    }
+        if (run->parsed()) {
+            runOptions.samples = *sampleChoiceNamed(samples);
+            return runRunCommand(*module, runOptions, stdout);
+        }
 #endif
-    return 1;
+        return int{kExitFailure};
+    }();
+    // A value the subcommand found out of range: its usage follows the error.
+    if (status == kExitUsage) std::fputs(usageText(app, command).c_str(), stderr);
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 
+#include "exit_status.h"
 #include "module_loader.h"
 #include "panel_access.h"
 #include "validator.h"
@@ -70,7 +71,7 @@ int runValidateCommand(const std::string& programModulePath, const ValidateComma
         module = qbhost::Module::open(path, &error);
         if (!module) {
             std::fprintf(stderr, "error: %s\n", error.c_str());
-            return 1;
+            return kExitFailure;
         }
     }
     validate.panel = panel.get();
@@ -79,5 +80,5 @@ int runValidateCommand(const std::string& programModulePath, const ValidateComma
     // module loses the window records its headless backend keeps for the process's life.
     static const qbhost::Module* const kept = module.release();
     (void)kept;
-    return failures == 0 ? 0 : 1;
+    return failures == 0 ? kExitSuccess : kExitFailure;
 }

@@ -81,17 +81,23 @@ class Hostile : public ::testing::Test {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
-    // A run that must be refused: non-zero, one line naming the problem, nothing on stdout,
-    // no file changed, added or removed.
+    // A run that must be refused: non-zero, one line naming the problem (for a bad command
+    // line, status 2, the usage after it), nothing on stdout, no file changed, added or removed.
     void expectRefused(const std::vector<std::string>& arguments, const std::string& says) {
         const auto before = folderChecksums(folder.root());
         const ProgramResult result = runHost(arguments);
         // A failure status of its own, not a crash.
         EXPECT_NE(result.status, 0) << shown(arguments) << "\n" << result.err;
         EXPECT_LT(result.status, 128) << shown(arguments) << "\n" << result.err;
-        EXPECT_NE(result.err.find(says), std::string::npos) << shown(arguments) << "\n"
-                                                            << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        const std::string firstLine = result.err.substr(0, result.err.find('\n') + 1);
+        EXPECT_NE(firstLine.find(says), std::string::npos) << shown(arguments) << "\n"
+                                                           << result.err;
+        const std::string rest = result.err.substr(firstLine.size());
+        if (result.status == 2) {
+            EXPECT_EQ(rest.rfind("Usage: quenbar-host ", 0), 0u) << result.err;
+        } else {
+            EXPECT_EQ(rest, "") << result.err;
+        }
         EXPECT_EQ(result.out, "") << shown(arguments);
         EXPECT_EQ(folderChecksums(folder.root()), before) << shown(arguments);
     }

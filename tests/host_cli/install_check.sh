@@ -22,9 +22,18 @@ done
 out=$("$prefix/bin/quenbar-host" info)
 grep -qx "module:   $prefix/lib/libQuenbar.so" <<<"$out" || {
   echo "the installed program does not load the installed module:"; echo "$out"; exit 1; }
-for text in '--source-channel' '--error-subtype' '--json' '--tail'; do
-  grep -q -- "${text//-/\\\\-}" "$prefix/share/man/man1/quenbar-host.1" ||
-    grep -q -- "$text" "$prefix/share/man/man1/quenbar-host.1" ||
-    { echo "the man page lacks $text"; exit 1; }
+grep -q -- "--module TEXT=$prefix/lib/libQuenbar.so" <<<"$("$prefix/bin/quenbar-host" --help)" || {
+  echo "the installed program's help does not name the installed module"; exit 1; }
+# The page as man shows it: plain text, one section per heading.
+page=$(MANWIDTH=200 man -l "$prefix/share/man/man1/quenbar-host.1" 2>/dev/null | col -b)
+for text in '--source-channel' '--error-subtype' '--json' '--tail' \
+            "--module TEXT=$prefix/lib/libQuenbar.so" '128+n' '$ quenbar-host demo'; do
+  grep -qF -- "$text" <<<"$page" || { echo "the man page lacks $text"; exit 1; }
 done
-echo "installed: program, module and man page; the program loads the installed module"
+for section in SUBCOMMANDS 'EXIT STATUS' EXAMPLES; do
+  grep -qx "$section" <<<"$page" || { echo "the man page has no section $section"; exit 1; }
+done
+for subcommand in info demo run validate; do
+  grep -qx "   $subcommand:" <<<"$page" || { echo "the man page has no part $subcommand:"; exit 1; }
+done
+echo "installed: program, module and man page; the program and its man page name the installed module"

@@ -116,16 +116,33 @@ def test_host_gives_the_adapters_error_stream_and_cancels_the_echo(scene, host):
     assert erle >= MIN_ERLE_DB
 
 
-def test_sox_compensates_the_latency_the_plugin_reports(scene):
-    """With -l SoX reads the "latency" control output and drops that many samples: the
-    output is then aligned with the microphone, so the reported latency is the real one."""
+def test_sox_with_latency_compensation_ends_half_a_block_short(scene):
+    """With -l SoX reads the "latency" control output and drops that many samples, so the
+    output is aligned with the microphone; but at the end it feeds N samples of silence counted
+    over both input channels, N/2 frames, so only N/2 of the N samples still in the plugin come
+    out (SoX 14.4.2)."""
     out = str(scene["dir"] / "out-sox-l.wav")
     run(["sox", str(scene["dir"] / "farmic32.wav"), "-c", "1", out, "ladspa", "-l",
          scene["ladspa"], "quenbar_fdaf_1024", str(STEP), "0", "0"])
     e = wavio.read(out)[0][:, 0]
-    expected = scene["expected"]
+    assert len(e) == len(scene["d"]) - N // 2
     assert measured_latency(scene["d"], e) == 0
-    assert_same_stream("sox", "float32", e[:len(e) - N], expected[N:len(e)])
+    assert_same_stream("sox", "float32", e[:len(e) - N], scene["expected"][N:len(e)])
+
+
+def test_sox_as_the_readme_gives_it_puts_out_the_whole_file_aligned(scene):
+    """N frames of silence after the input push the last N samples out; trimming the first N
+    aligns the error with the microphone: as long as the input, every sample the filter's."""
+    out = str(scene["dir"] / "out-sox-whole.wav")
+    run(["sox", str(scene["dir"] / "farmic32.wav"), "-c", "1", out, "pad", "0", f"{N}s",
+         "ladspa", scene["ladspa"], "quenbar_fdaf_1024", str(STEP), "0", "0", "trim", f"{N}s"])
+    e = wavio.read(out)[0][:, 0]
+    x, d = scene["x"], scene["d"]
+    assert len(e) == len(d)
+    silence = np.zeros(N)
+    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)))
+    padded = filt.process(np.concatenate([x, silence]), np.concatenate([d, silence]))
+    assert_same_stream("sox", "float32", e, padded[N:].astype(np.float32))
 
 
 def test_lv2_hosts_see_the_latency_port(scene):

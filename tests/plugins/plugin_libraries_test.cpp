@@ -7,6 +7,7 @@
 #include <lv2/core/lv2.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -345,6 +346,14 @@ TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
     const auto still = runWith({"mu 0", 0.0f, 0.0f, false});
     for (size_t k = 0; k < 10; ++k) EXPECT_EQ(blockOf(still, k), dBlock(k)) << k;
     EXPECT_EQ(runWith({"mu 7", 7.0f, 0.0f, false}), runWith({"mu 1", 1.0f, 0.0f, false}));
+    // The rest of the documented rule: below the range is its low end (a negative delay would
+    // never adapt), and a step size that is not finite leaves the one the plugin has: the
+    // default 0.3 as a double, which the float port's 0.3f misses by 1.2e-8.
+    EXPECT_EQ(runWith({"mu -0.5", -0.5f, 0.0f, false}), still);
+    EXPECT_EQ(runWith({"delay -3", 0.3f, -3.0f, false}), plain);
+    const auto unset = runWith({"mu NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f, false});
+    EXPECT_NE(unset, still);
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(unset[i], plain[i], 1e-5f) << i;
 }
 
 }  // namespace

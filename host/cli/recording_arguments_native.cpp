@@ -1,0 +1,50 @@
+#include "recording_arguments.h"
+
+void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const char* sourceHelp,
+                             const char* targetHelp) {
+    command.add_option("--source", options.sourcePath, sourceHelp)->required();
+    command.add_option("--target", options.targetPath, targetHelp)->required();
+    command
+        .add_option("--error", options.errorPath,
+                    "where the error signal goes; its extension picks the file format (wav, "
+                    "flac, aiff, au, caf, w64, rf64; none: the target's), - for standard output "
+                    "(the report then goes to standard error)")
+        ->required();
+    command
+        .add_option("--error-subtype", options.errorSubtype,
+                    "the error's sample format: pcm16, pcm24, float or double (default: the "
+                    "target's); samples beyond full scale are clipped in pcm16 and pcm24, and "
+                    "counted")
+        ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
+    command.add_option("--taps", options.tapsPath,
+                       "where the taps go: .wav (f64) or .csv; they are those after the last "
+                       "whole block (a padded last block adapts too, towards its silence)");
+    command.add_option("--truth", options.truthPath,
+                       "a known response (a sound file, channel 0): the misalignment of the taps "
+                       "against it, per second");
+}
+
+void addTailOption(CLI::App& command, RecordingOptions& options) {
+    command
+        .add_option("--tail", options.tail,
+                    "the last partial block: pad (processed with zeros after it; the error is as "
+                    "long as the target) or drop (not processed; the error ends with the last "
+                    "whole block)")
+        ->check(CLI::IsMember({"pad", "drop"}))
+        ->capture_default_str();
+}
+
+void addChannelOptions(CLI::App& command, RecordingOptions& options) {
+    command.add_option("--channel", options.channel, "channel of both files to use, from 0")
+        ->capture_default_str();
+    command.add_option("--source-channel", options.sourceChannel,
+                       "channel of the source (default: --channel)");
+    command.add_option("--target-channel", options.targetChannel,
+                       "channel of the target (default: --channel)");
+}
+
+void addReportOptions(CLI::App& command, RecordingOptions& options) {
+    command.add_flag("--json", options.json,
+                     "print one JSON document on standard output instead of the report");
+    command.add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output_files.h"
+
+// The options of a command that streams two recordings through an adaptive filter and writes
+// the error (`run`, `cancel`), and the checks they share. What each command adds (the filter's
+// settings, a saved state) it checks itself.
+struct RecordingOptions {
+    std::string sourcePath;
+    std::string targetPath;
+    std::string errorPath;  // "-": standard output
+    std::string tapsPath;   // empty: no taps
+    int channel = 0;        // of both files, unless one of the two below is given
+    std::optional<int> sourceChannel;
+    std::optional<int> targetChannel;
+    std::string truthPath;     // a known response: misalignment per second
+    std::string errorSubtype;  // pcm16, pcm24, float, double; empty: the target's
+    std::string tail = "pad";  // the last partial block: pad (processed) or drop
+    bool json = false;         // one JSON document on standard output instead of the report
+    bool quiet = false;        // no report (errors and warnings still on stderr)
+
+    bool errorToStdout() const { return errorPath == "-"; }
+    int sourceChannelIndex() const { return sourceChannel.value_or(channel); }
+    int targetChannelIndex() const { return targetChannel.value_or(channel); }
+};
+
+// An input file beyond the two recordings and the truth, with the size it must have (-1: any).
+struct ExtraInput {
+    NamedPath file;
+    long long size = -1;
+};
+
+// Empty when no channel option is negative, else the one-line reason.
+std::string checkChannelOptions(const RecordingOptions& options);
+// Empty when the outputs' names can be written as asked: --taps .wav or .csv, an --error
+// extension this program writes, and standard output wanted by one of --json and --error -.
+std::string checkOutputNames(const RecordingOptions& options);
+// Every file an option names, before anything is opened for writing: the inputs exist as
+// regular files, no output is an input or another output, every output's folder is writable.
+// `extraInputs` follow the truth among the inputs, `extraOutputs` the taps among the outputs.
+std::string checkRecordingFiles(const RecordingOptions& options,
+                                const std::vector<ExtraInput>& extraInputs = {},
+                                const std::vector<NamedPath>& extraOutputs = {});
+
+// A file name's extension in lower case, without the dot; empty when it has none.
+std::string lowerExtension(const std::string& path);

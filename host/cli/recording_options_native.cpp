@@ -1,0 +1,71 @@
+#include <cctype>
+#include <utility>
+
+#include "recording_options.h"
+#include "sound_file.h"
+
+std::string lowerExtension(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+std::string checkChannelOptions(const RecordingOptions& options) {
+    for (const auto& [option, value] : {std::pair<const char*, int>{"--channel", options.channel},
+                                        {"--source-channel", options.sourceChannel.value_or(0)},
+                                        {"--target-channel", options.targetChannel.value_or(0)}}) {
+        if (value < 0) return std::string(option) + " must not be negative";
+    }
+    return "";
+}
+
+std::string checkOutputNames(const RecordingOptions& options) {
+    if (!options.tapsPath.empty()) {
+        const std::string extension = lowerExtension(options.tapsPath);
+        if (extension != "wav" && extension != "csv") {
+            return "--taps " + options.tapsPath + ": the name must end in .wav or .csv";
+        }
+    }
+    if (options.json && options.errorToStdout()) {
+        return "--json and --error - both want standard output; write the error to a file";
+    }
+    if (!options.errorToStdout()) {
+        const std::string extension = lowerExtension(options.errorPath);
+        if (!extension.empty() && majorFormatForExtension(extension) == 0) {
+            return "--error " + options.errorPath + ": .'" + extension +
+                   "' is no sound file format this program writes (" + knownSoundExtensions() + ")";
+        }
+    }
+    return "";
+}
+
+std::string checkRecordingFiles(const RecordingOptions& options,
+                                const std::vector<ExtraInput>& extraInputs,
+                                const std::vector<NamedPath>& extraOutputs) {
+    std::vector<ExtraInput> checked = {{{"--source", options.sourcePath}},
+                                       {{"--target", options.targetPath}}};
+    if (!options.truthPath.empty()) checked.push_back({{"--truth", options.truthPath}});
+    checked.insert(checked.end(), extraInputs.begin(), extraInputs.end());
+    std::vector<NamedPath> inputs;
+    for (const ExtraInput& input : checked) inputs.push_back(input.file);
+    std::vector<NamedPath> outputs;
+    if (!options.errorToStdout()) outputs.push_back({"--error", options.errorPath});
+    if (!options.tapsPath.empty()) outputs.push_back({"--taps", options.tapsPath});
+    outputs.insert(outputs.end(), extraOutputs.begin(), extraOutputs.end());
+
+    for (const ExtraInput& input : checked) {
+        if (std::string problem = checkRegularFile(input.file, input.size); !problem.empty()) {
+            return problem;
+        }
+    }
+    if (std::string problem = checkDistinctFiles(inputs, outputs); !problem.empty()) {
+        return problem;
+    }
+    for (const NamedPath& output : outputs) {
+        if (std::string problem = checkOutputFolder(output); !problem.empty()) return problem;
+    }
+    return "";
+}

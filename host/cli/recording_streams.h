@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "erle_meter.h"
+#include "output_files.h"
+#include "recording_options.h"
+#include "sample_types.h"
+#include "sound_file.h"
+
+// The files of a command that streams two recordings through an adaptive filter: the two
+// sources and the known response, the outputs in temporaries until everything is complete, the
+// block loop with what it measures, and SIGINT and SIGTERM between blocks. The filter itself is
+// the command's.
+
+// One block through the command's filter.
+class BlockFilter {
+  public:
+    virtual ~BlockFilter() = default;
+    // N samples of the stream's type in each of the three blocks; `block` counts from 1. False
+    // and a one-line reason when the error was not computed.
+    virtual bool process(const void* source, const void* target, void* error, size_t block,
+                         std::string* why) = 0;
+    // The N taps after the last block.
+    virtual const double* taps() const = 0;
+};
+
+// What the block loop saw.
+struct StreamMeasures {
+    explicit StreamMeasures(size_t windowSamples) : erle(windowSamples) {}
+    ErleMeter erle;                                   // per second of the target's rate
+    std::vector<std::optional<double>> misalignment;  // per second, with a known response
+    std::vector<double> sourceKept;                   // the first frames, for the lag estimate
+    std::vector<double> targetKept;
+    std::vector<double> lastWholeTaps;  // after the last whole block
+    size_t blocks = 0;
+    size_t wholeBlocks = 0;
+    size_t frames = 0;
+    size_t dropped = 0;  // samples of a partial last block left out (--tail drop)
+};
+
+class RecordingStreams {
+  public:
+    // Opens the two recordings and checks them against each other and against blocks of
+    // `blockLength` frames (`lengthOption` names it in messages), reads the known response and
+    // chooses the error's format. Null and a one-line reason in *error when any of it fails.
+    static std::unique_ptr<RecordingStreams> open(const RecordingOptions& options,
+                                                  int64_t blockLength, const char* lengthOption,
+                                                  std::string* error);
+    ~RecordingStreams();
+    RecordingStreams(const RecordingStreams&) = delete;
+    RecordingStreams& operator=(const RecordingStreams&) = delete;
+
+    const SoundFile& source() const { return *source_; }
+    const SoundFile& target() const { return *target_; }
+    int sampleRate() const { return target_->info().samplerate; }
+    const std::vector<double>& truth() const { return truth_; }
+    int errorFormat() const { return errorFormat_; }
+    // "OUT.wav (WAV, 16-bit PCM)", or standard output.
+    std::string describeError() const;
+
+    // The outputs, each in a temporary file of its folder (the error, the taps, then the
+    // command's own `extraOutputs`), the stop handlers, and the error's sound file. False and a
+    // one-line reason when one cannot be made.
+    bool createOutputs(const std::vector<NamedPath>& extraOutputs, std::string* error);
+    // The temporary of extraOutputs[i].
+    TemporaryOutput& extraOutput(size_t i) { return *extraTemps_[i]; }
+
+    // Every block of the target through the filter (a partial last one as --tail says), in the
+    // chosen sample type, until the end or a stop signal; the filter is started and stopped by
+    // the caller. With `wantTaps` the taps of every whole block are kept (and measured against
+    // the known response). False and a one-line reason when a block or the error's file fails.
+    bool stream(BlockFilter& filter, SampleChoice samples, bool wantTaps, const char* label,
+                std::string* error);
+    const StreamMeasures& measures() const { return *measures_; }
+
+    // 0, or after a stop signal the exit status (128 + the signal), the reason said on stderr.
+    int stoppedStatus() const;
+    // The error's file finished and the taps written, still under their temporary names.
+    bool completeOutputs(std::string* error);
+    // Every output put in place, unless a signal came meanwhile.
+    bool commitOutputs(std::string* error);
+    // Samples of the error clipped in an integer subtype.
+    size_t clippedSamples() const;
+
+  private:
+    RecordingStreams() = default;
+    const RecordingOptions* options_ = nullptr;
+    int64_t blockLength_ = 0;
+    std::unique_ptr<SoundFile> source_;
+    std::unique_ptr<SoundFile> target_;
+    std::vector<double> truth_;
+    int errorFormat_ = 0;
+    std::unique_ptr<TemporaryOutput> errorTemp_;
+    std::unique_ptr<TemporaryOutput> tapsTemp_;
+    std::vector<std::unique_ptr<TemporaryOutput>> extraTemps_;
+    std::unique_ptr<SoundFile> errorFile_;
+    std::unique_ptr<StreamMeasures> measures_;
+};

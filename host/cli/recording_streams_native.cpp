@@ -1,0 +1,259 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <tuple>
+
+#include "echo_scene.h"
+#include "exit_status.h"
+#include "progress_meter.h"
+#include "recording_streams.h"
+#include "stream_driver.h"
+
+namespace {
+
+// Frames of each signal kept for the lag estimate.
+constexpr size_t kLagFrames = size_t{1} << 15;
+// The largest interleaved block read at once, and the longest known response.
+constexpr double kMaxBlockBytes = double{1 << 30};
+constexpr sf_count_t kMaxTruthFrames = sf_count_t{1} << 24;
+constexpr int kMinSampleRate = 100;
+
+bool readTruth(const std::string& path, std::vector<double>* truth, std::string* error) {
+    auto file = SoundFile::openForReading(path, error);
+    if (!file) return false;
+    const sf_count_t frames = file->info().frames;
+    if (frames <= 0 || frames > kMaxTruthFrames) {
+        *error = "--truth " + path + " holds " + std::to_string(static_cast<long long>(frames)) +
+                 " frames; a response of 1 to " + std::to_string(kMaxTruthFrames) +
+                 " taps is expected";
+        return false;
+    }
+    truth->assign(static_cast<size_t>(frames), 0.0);
+    const size_t got = file->readChannel(0, SampleChoice::Double, truth->data(), truth->size());
+    truth->resize(got);
+    return true;
+}
+
+// The taps as a CSV text.
+std::string tapsCsv(const std::vector<double>& taps) {
+    std::string text = "index,tap\n";
+    char line[64];
+    for (size_t i = 0; i < taps.size(); ++i) {
+        std::snprintf(line, sizeof line, "%zu,%.17g\n", i, taps[i]);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+RecordingStreams::~RecordingStreams() = default;
+
+std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions& options,
+                                                         int64_t blockLength,
+                                                         const char* lengthOption,
+                                                         std::string* error) {
+    std::unique_ptr<RecordingStreams> streams(new RecordingStreams());
+    streams->options_ = &options;
+    streams->blockLength_ = blockLength;
+    streams->source_ = SoundFile::openForReading(options.sourcePath, error);
+    if (!streams->source_) return nullptr;
+    streams->target_ = SoundFile::openForReading(options.targetPath, error);
+    if (!streams->target_) return nullptr;
+    const SoundFile& source = *streams->source_;
+    const SoundFile& target = *streams->target_;
+    if (source.info().samplerate != target.info().samplerate) {
+        *error = "sample rates differ: " + options.sourcePath + " is " +
+                 std::to_string(source.info().samplerate) + " Hz, " + options.targetPath + " is " +
+                 std::to_string(target.info().samplerate) + " Hz";
+        return nullptr;
+    }
+    if (target.info().samplerate < kMinSampleRate) {
+        // One ERLE window per second: a rate this low would make one per sample.
+        *error = options.targetPath + " has a sample rate of " +
+                 std::to_string(target.info().samplerate) + " Hz; recordings of " +
+                 std::to_string(kMinSampleRate) + " Hz or more are taken";
+        return nullptr;
+    }
+    for (const auto& [file, channel, option] :
+         {std::tuple<const SoundFile*, int, const char*>{&source, options.sourceChannelIndex(),
+                                                         "--source-channel"},
+          {&target, options.targetChannelIndex(), "--target-channel"}}) {
+        if (channel >= file->info().channels) {
+            *error = file->path() + " has " + std::to_string(file->info().channels) +
+                     " channel(s); there is no channel " + std::to_string(channel) + " (" + option +
+                     ", --channel)";
+            return nullptr;
+        }
+        const double bytes = static_cast<double>(blockLength) * file->info().channels *
+                             static_cast<double>(sizeof(double));
+        if (bytes > kMaxBlockBytes) {
+            *error = "a block of " + std::to_string(blockLength) + " frames of " + file->path() +
+                     " (" + std::to_string(file->info().channels) + " channels) would take " +
+                     std::to_string(bytes / (1 << 20)) + " MiB; use a smaller " + lengthOption;
+            return nullptr;
+        }
+    }
+    if (!options.truthPath.empty() && !readTruth(options.truthPath, &streams->truth_, error)) {
+        return nullptr;
+    }
+
+    // The error's file format: the major format its name gives (the target's without an
+    // extension, or on standard output), the subtype chosen or the target's.
+    const std::string extension = options.errorToStdout() ? "" : lowerExtension(options.errorPath);
+    int major = extension.empty() ? (target.info().format & SF_FORMAT_TYPEMASK)
+                                  : majorFormatForExtension(extension);
+    // A pipe cannot take a header that is written last: the stream goes as AU, whose header
+    // may leave the length open.
+    if (options.errorToStdout() && lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && major != SF_FORMAT_AU) {
+        major = SF_FORMAT_AU;
+        std::fprintf(stderr, "note: standard output is a pipe; the error goes to it as AU\n");
+    }
+    const int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
+                                                     : subtypeNamed(options.errorSubtype);
+    streams->errorFormat_ = major | subtype;
+    SF_INFO check{};
+    check.samplerate = target.info().samplerate;
+    check.channels = 1;
+    check.format = streams->errorFormat_;
+    if (!sf_format_check(&check)) {
+        *error = "cannot write the error as " + describeFormat(streams->errorFormat_) +
+                 "; choose another --error-subtype (pcm16, pcm24, float, double)";
+        return nullptr;
+    }
+    return streams;
+}
+
+std::string RecordingStreams::describeError() const {
+    return (options_->errorToStdout() ? std::string("standard output") : options_->errorPath) +
+           " (" + describeFormat(errorFormat_) + ")";
+}
+
+bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
+                                     std::string* error) {
+    const RecordingOptions& options = *options_;
+    for (const auto& [path, option, temp] :
+         {std::tuple<const std::string*, const char*, std::unique_ptr<TemporaryOutput>*>{
+              options.errorToStdout() ? nullptr : &options.errorPath, "--error", &errorTemp_},
+          {options.tapsPath.empty() ? nullptr : &options.tapsPath, "--taps", &tapsTemp_}}) {
+        if (path == nullptr) continue;
+        *temp = TemporaryOutput::create({option, *path}, error);
+        if (!*temp) return false;
+    }
+    for (const NamedPath& output : extraOutputs) {
+        extraTemps_.push_back(TemporaryOutput::create(output, error));
+        if (!extraTemps_.back()) return false;
+    }
+    installStopHandlers();
+    errorFile_ =
+        SoundFile::openForWriting(options.errorToStdout() ? "standard output" : options.errorPath,
+                                  options.errorToStdout() ? STDOUT_FILENO : errorTemp_->fd(),
+                                  errorFormat_, sampleRate(), error);
+    return errorFile_ != nullptr;
+}
+
+bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wantTaps,
+                              const char* label, std::string* error) {
+    const RecordingOptions& options = *options_;
+    const auto n = static_cast<size_t>(blockLength_);
+    const size_t bytes = n * qbhost::sampleBytes(sampleType(samples).flags);
+    // f64 storage keeps every sample type aligned.
+    const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
+    std::vector<double> sourceBlock(words), targetBlock(words), errorBlock(words);
+    const int rate = sampleRate();
+    measures_ = std::make_unique<StreamMeasures>(static_cast<size_t>(rate));
+    StreamMeasures& m = *measures_;
+    if (wantTaps) m.lastWholeTaps.assign(n, 0.0);
+    m.sourceKept.reserve(kLagFrames);
+    m.targetKept.reserve(kLagFrames);
+    m.erle.reserveFor(static_cast<size_t>(std::max<sf_count_t>(target_->info().frames, 0)));
+    m.misalignment.reserve(static_cast<size_t>(target_->info().frames / rate + 2));
+    ProgressMeter progress(label, static_cast<double>(target_->info().frames), !options.quiet);
+    std::optional<double> lastWholeMisalignment;
+    for (;;) {
+        if (stopSignal() != 0) break;
+        const size_t got =
+            target_->readChannel(options.targetChannelIndex(), samples, targetBlock.data(), n);
+        if (got == 0) break;
+        if (got < n && options.tail == "drop") {
+            m.dropped = got;
+            break;
+        }
+        source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock.data(), n);
+        for (size_t k = 0; k < got && m.targetKept.size() < kLagFrames; ++k) {
+            m.sourceKept.push_back(sampleValue(sourceBlock.data(), samples, k));
+            m.targetKept.push_back(sampleValue(targetBlock.data(), samples, k));
+        }
+        if (!filter.process(sourceBlock.data(), targetBlock.data(), errorBlock.data(), m.blocks + 1,
+                            error)) {
+            return false;
+        }
+        for (size_t k = 0; k < got; ++k) {
+            m.erle.add(sampleValue(targetBlock.data(), samples, k),
+                       sampleValue(errorBlock.data(), samples, k));
+        }
+        if (!errorFile_->write(samples, errorBlock.data(), got, error)) return false;
+        ++m.blocks;
+        m.frames += got;
+        if (got == n) {
+            ++m.wholeBlocks;
+            if (wantTaps) std::copy_n(filter.taps(), n, m.lastWholeTaps.begin());
+            if (!truth_.empty()) {
+                // The taps after the block that holds the end of each second.
+                while ((m.misalignment.size() + 1) * static_cast<size_t>(rate) <= m.frames) {
+                    lastWholeMisalignment = misalignmentDb(m.lastWholeTaps, truth_);
+                    m.misalignment.push_back(lastWholeMisalignment);
+                }
+                lastWholeMisalignment = misalignmentDb(m.lastWholeTaps, truth_);
+            }
+        }
+        progress.update(static_cast<double>(m.frames));
+        if (got < n) break;
+    }
+    progress.finish();
+    while (!truth_.empty() && m.misalignment.size() < m.erle.windows().size()) {
+        m.misalignment.push_back(lastWholeMisalignment);
+    }
+    return true;
+}
+
+int RecordingStreams::stoppedStatus() const {
+    const int signal = stopSignal();
+    if (signal == 0) return 0;
+    std::fprintf(stderr, "error: stopped by %s; no output was written\n",
+                 signal == SIGINT ? "SIGINT" : "SIGTERM");
+    return exitStatusForSignal(signal);
+}
+
+bool RecordingStreams::completeOutputs(std::string* error) {
+    if (!errorFile_->close(error)) return false;
+    if (!tapsTemp_) return true;
+    const std::vector<double>& taps = measures_->lastWholeTaps;
+    if (lowerExtension(options_->tapsPath) == "csv") {
+        const std::string text = tapsCsv(taps);
+        return tapsTemp_->writeAll(text.data(), text.size(), error);
+    }
+    auto tapsFile = SoundFile::openForWriting(
+        options_->tapsPath, tapsTemp_->fd(), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sampleRate(), error);
+    return tapsFile && tapsFile->writeDoubles(taps.data(), taps.size(), error) &&
+           tapsFile->close(error);
+}
+
+bool RecordingStreams::commitOutputs(std::string* error) {
+    if (stopSignal() != 0) {
+        *error = "stopped by a signal; no output was written";
+        return false;
+    }
+    std::vector<TemporaryOutput*> temps = {errorTemp_.get(), tapsTemp_.get()};
+    for (const auto& temp : extraTemps_) temps.push_back(temp.get());
+    for (TemporaryOutput* temp : temps) {
+        if (temp != nullptr && !temp->commit(error)) return false;
+    }
+    return true;
+}
+
+size_t RecordingStreams::clippedSamples() const {
+    return errorFile_->clippedSamples();
+}
