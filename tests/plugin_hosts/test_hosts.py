@@ -35,7 +35,7 @@ def scene(tmp_path_factory, plugins_dir):
     wavio.write(work / "farmic32.wav", quantised, RATE, "float32")
     # What every host must put out: the adapter on those floats, with the step size as a float
     # control port holds 0.3, rounded to float as the plugins write it.
-    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)))
+    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)), control="module")
     expected = filt.process(quantised[:, 0], quantised[:, 1]).astype(np.float32)
     lv2_path = work / "lv2"
     lv2_path.mkdir()
@@ -140,7 +140,7 @@ def test_sox_as_the_readme_gives_it_puts_out_the_whole_file_aligned(scene):
     x, d = scene["x"], scene["d"]
     assert len(e) == len(d)
     silence = np.zeros(N)
-    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)))
+    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)), control="module")
     padded = filt.process(np.concatenate([x, silence]), np.concatenate([d, silence]))
     assert_same_stream("sox", "float32", e, padded[N:].astype(np.float32))
 
