@@ -41,9 +41,12 @@ test-fuzz: deps
 test: test-native test-asan test-win32 test-fuzz
 	@echo "all suites passed (native, native-asan, win32 under Wine, fuzzers)"
 
+# Two cores of their own for the Python threads check (taskset -c).
+BENCH_CORES ?= 0,1
 bench: native
 	$(NATIVE)/bench/fft_bench
 	$(NATIVE)/bench/process_bench
+	taskset -c $(BENCH_CORES) env PYTHONPATH=$(NATIVE)/python /usr/bin/python3 bench/python/threads_bench.py
 
 clean:
 	rm -rf build

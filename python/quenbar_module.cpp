@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -107,6 +108,10 @@ FilterConfig configOf(int64_t taps, double mu, int64_t delay, const std::string&
     return config;
 }
 
+// The GIL is released around the block loops, so that filters run side by side in threads. The
+// arrays stay referenced (x, d and the result are held by this frame) while it is released, and
+// an object's own mutex keeps its calls one at a time: it is taken with the GIL released, so a
+// thread waiting for it never holds up the others.
 class Fdaf {
   public:
     Fdaf(int64_t taps, double mu, int64_t delay, const std::string& control, double rate) {
@@ -122,7 +127,15 @@ class Fdaf {
                                   std::to_string(d.shape(0)));
         }
         Samples error(x.shape(0));
-        filter_.process(x.data(), d.data(), error.mutable_data(), static_cast<size_t>(x.shape(0)));
+        const double* reference = x.data();
+        const double* desired = d.data();
+        double* out = error.mutable_data();
+        const auto frames = static_cast<size_t>(x.shape(0));
+        {
+            py::gil_scoped_release released;
+            std::lock_guard<std::mutex> serialised(mutex_);
+            filter_.process(reference, desired, out, frames);
+        }
         return error;
     }
 
@@ -130,7 +143,12 @@ class Fdaf {
 
     Samples taps() {
         Samples taps(filter_.blockLength());
-        filter_.copyTaps(taps.mutable_data());
+        double* out = taps.mutable_data();
+        {
+            py::gil_scoped_release released;
+            std::lock_guard<std::mutex> serialised(mutex_);
+            filter_.copyTaps(out);
+        }
         return taps;
     }
 
@@ -148,6 +166,7 @@ class Fdaf {
 
   private:
     StreamingFilter filter_;
+    std::mutex mutex_;  // process and taps, one call at a time
 };
 
 // Block by block as `quenbar-host run` streams two recordings: blocks of N from the start of d,
@@ -170,15 +189,20 @@ Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t tap
     std::vector<double> reference(n), desired(n), error(n);
     Samples result(d.shape(0));
     double* out = result.mutable_data();
-    for (size_t begin = 0; begin < dLength; begin += n) {
-        const size_t got = std::min(n, dLength - begin);
-        const size_t fromX = begin < xLength ? std::min(n, xLength - begin) : 0;
-        std::fill(reference.begin(), reference.end(), 0.0);
-        std::fill(desired.begin(), desired.end(), 0.0);
-        if (fromX > 0) std::memcpy(reference.data(), x.data() + begin, fromX * sizeof(double));
-        std::memcpy(desired.data(), d.data() + begin, got * sizeof(double));
-        filter.process(reference.data(), desired.data(), error.data(), nullptr);
-        std::memcpy(out + begin, error.data(), got * sizeof(double));
+    const double* xData = x.data();
+    const double* dData = d.data();
+    {
+        py::gil_scoped_release released;
+        for (size_t begin = 0; begin < dLength; begin += n) {
+            const size_t got = std::min(n, dLength - begin);
+            const size_t fromX = begin < xLength ? std::min(n, xLength - begin) : 0;
+            std::fill(reference.begin(), reference.end(), 0.0);
+            std::fill(desired.begin(), desired.end(), 0.0);
+            if (fromX > 0) std::memcpy(reference.data(), xData + begin, fromX * sizeof(double));
+            std::memcpy(desired.data(), dData + begin, got * sizeof(double));
+            filter.process(reference.data(), desired.data(), error.data(), nullptr);
+            std::memcpy(out + begin, error.data(), got * sizeof(double));
+        }
     }
     return result;
 }

@@ -16,7 +16,7 @@
 
 #include "adaptive_filter.h"
 #include "engine_harness.h"
-#include "fft_kernel_set.h"
+#include "kernel_sets.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ const std::vector<DigestCase>& digestCases() {
 
 struct Digest {
     const char* caseName;
-    FftIsa isa;
+    Isa isa;
     uint64_t error;
     uint64_t taps;
 };
@@ -94,107 +94,95 @@ struct Digest {
 // Recorded from the module (the native 64-bit build) before its filter loops moved into the
 // engine.
 const std::vector<Digest> kDigests = {
-    {"play-256", FftIsa::Scalar, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
-    {"f64-256", FftIsa::Scalar, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
-    {"f32-256", FftIsa::Scalar, 0x154dd70d3d6a1bc6ull, 0xb6d1d76e536bad95ull},
-    {"i32-256", FftIsa::Scalar, 0xa7e49afe765328f6ull, 0x5a7dfb705381a01bull},
-    {"i16-256", FftIsa::Scalar, 0x81d8e389dff949afull, 0x0f3fbac51f15e396ull},
-    {"i8-256", FftIsa::Scalar, 0x416640b3278249c2ull, 0xa7d14b502cdf513cull},
-    {"play-1", FftIsa::Scalar, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
-    {"play-4", FftIsa::Scalar, 0x4d0aa51b12d626f9ull, 0x92ec7fcebb595bb9ull},
-    {"play-16", FftIsa::Scalar, 0x2667bc4d8d5fc57cull, 0x428d05b445e11c5bull},
-    {"i16-64", FftIsa::Scalar, 0x743f2b935ba8bb37ull, 0xbd31b859f11fe419ull},
-    {"f32-1024", FftIsa::Scalar, 0x955df8c8c246d0e7ull, 0x17b1c33c4b7f14e2ull},
-    {"play-4096", FftIsa::Scalar, 0xbfa549d932f28f67ull, 0xc0296be4116347afull},
-    {"play-64-delay-1", FftIsa::Scalar, 0xed5bd4fad0bfe343ull, 0x81ae72212dbea753ull},
-    {"i16-128-delay-3", FftIsa::Scalar, 0xe19899cf6cc9eacdull, 0x6d17320ba6fa5c3bull},
-    {"f64-512-delay-10", FftIsa::Scalar, 0x3a2b4ed5ba9ddf4bull, 0x4b07a2a2d7c6e024ull},
-    {"play-256-mu-bound", FftIsa::Scalar, 0x889d4deda2c33ce3ull, 0x939f171356f7abcbull},
-    {"i16-1024-mu-bound", FftIsa::Scalar, 0x268c51cc780bf548ull, 0x4fdd0a74a99dc770ull},
-    {"f64-128-mu-0.01", FftIsa::Scalar, 0xee51b04f6f77efdeull, 0x30a26de7e95858d6ull},
-    {"play-64-mu-0", FftIsa::Scalar, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
-    {"play-512-pauses", FftIsa::Scalar, 0x3c40dc712491cabbull, 0xbc28aebf2b718b0dull},
-    {"i16-256-pauses", FftIsa::Scalar, 0x6b31139538847a6aull, 0x9e6d450201d7283full},
-    {"f32-2048-pauses-mu-bound", FftIsa::Scalar, 0xe3539ff00cd968c2ull, 0xa300679e0379edb6ull},
-    {"f64-256-hushed", FftIsa::Scalar, 0x5b0901a709980354ull, 0x69ceabc61b00d2a5ull},
-    {"f32-64-hushed-mu-bound", FftIsa::Scalar, 0x66de86e531f10089ull, 0xbfa4db73e781b5b7ull},
-    {"play-128-reset", FftIsa::Scalar, 0x26863be1a4f76365ull, 0x97a823e6ee6e4dc4ull},
-    {"i32-512-no-taps", FftIsa::Scalar, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
-    {"play-256", FftIsa::Sse2, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
-    {"f64-256", FftIsa::Sse2, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
-    {"f32-256", FftIsa::Sse2, 0x154dd70d3d6a1bc6ull, 0xb6d1d76e536bad95ull},
-    {"i32-256", FftIsa::Sse2, 0xa7e49afe765328f6ull, 0x5a7dfb705381a01bull},
-    {"i16-256", FftIsa::Sse2, 0x81d8e389dff949afull, 0x0f3fbac51f15e396ull},
-    {"i8-256", FftIsa::Sse2, 0x416640b3278249c2ull, 0xa7d14b502cdf513cull},
-    {"play-1", FftIsa::Sse2, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
-    {"play-4", FftIsa::Sse2, 0x4d0aa51b12d626f9ull, 0x92ec7fcebb595bb9ull},
-    {"play-16", FftIsa::Sse2, 0x2667bc4d8d5fc57cull, 0x428d05b445e11c5bull},
-    {"i16-64", FftIsa::Sse2, 0x743f2b935ba8bb37ull, 0xbd31b859f11fe419ull},
-    {"f32-1024", FftIsa::Sse2, 0x955df8c8c246d0e7ull, 0x17b1c33c4b7f14e2ull},
-    {"play-4096", FftIsa::Sse2, 0xbfa549d932f28f67ull, 0xc0296be4116347afull},
-    {"play-64-delay-1", FftIsa::Sse2, 0xed5bd4fad0bfe343ull, 0x81ae72212dbea753ull},
-    {"i16-128-delay-3", FftIsa::Sse2, 0xe19899cf6cc9eacdull, 0x6d17320ba6fa5c3bull},
-    {"f64-512-delay-10", FftIsa::Sse2, 0x3a2b4ed5ba9ddf4bull, 0x4b07a2a2d7c6e024ull},
-    {"play-256-mu-bound", FftIsa::Sse2, 0x889d4deda2c33ce3ull, 0x939f171356f7abcbull},
-    {"i16-1024-mu-bound", FftIsa::Sse2, 0x268c51cc780bf548ull, 0x4fdd0a74a99dc770ull},
-    {"f64-128-mu-0.01", FftIsa::Sse2, 0xee51b04f6f77efdeull, 0x30a26de7e95858d6ull},
-    {"play-64-mu-0", FftIsa::Sse2, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
-    {"play-512-pauses", FftIsa::Sse2, 0x3c40dc712491cabbull, 0xbc28aebf2b718b0dull},
-    {"i16-256-pauses", FftIsa::Sse2, 0x6b31139538847a6aull, 0x9e6d450201d7283full},
-    {"f32-2048-pauses-mu-bound", FftIsa::Sse2, 0xe3539ff00cd968c2ull, 0xa300679e0379edb6ull},
-    {"f64-256-hushed", FftIsa::Sse2, 0x5b0901a709980354ull, 0x69ceabc61b00d2a5ull},
-    {"f32-64-hushed-mu-bound", FftIsa::Sse2, 0x66de86e531f10089ull, 0xbfa4db73e781b5b7ull},
-    {"play-128-reset", FftIsa::Sse2, 0x26863be1a4f76365ull, 0x97a823e6ee6e4dc4ull},
-    {"i32-512-no-taps", FftIsa::Sse2, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
-    {"play-256", FftIsa::Avx2, 0x016cacb47b23adddull, 0x4387dffe21e018b0ull},
-    {"f64-256", FftIsa::Avx2, 0x016cacb47b23adddull, 0x4387dffe21e018b0ull},
-    {"f32-256", FftIsa::Avx2, 0x154dd70d3d6a1bc6ull, 0x98a01b0636609b62ull},
-    {"i32-256", FftIsa::Avx2, 0xa7e49afe765328f6ull, 0xc7576b362b4f3f26ull},
-    {"i16-256", FftIsa::Avx2, 0x81d8e389dff949afull, 0xaa0564aad3779742ull},
-    {"i8-256", FftIsa::Avx2, 0x416640b3278249c2ull, 0x1defb043ad791ccdull},
-    {"play-1", FftIsa::Avx2, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
-    {"play-4", FftIsa::Avx2, 0x79ead75726fcc692ull, 0x40c7ffa8e2059044ull},
-    {"play-16", FftIsa::Avx2, 0xa6a4eebf4dd91808ull, 0x5de2cc1197996c5aull},
-    {"i16-64", FftIsa::Avx2, 0x743f2b935ba8bb37ull, 0x5ee51b00be39ea86ull},
-    {"f32-1024", FftIsa::Avx2, 0x955df8c8c246d0e7ull, 0x11acfac1d444ef5full},
-    {"play-4096", FftIsa::Avx2, 0xe8c5f08dfc3e0fdaull, 0xd61ae089d175f439ull},
-    {"play-64-delay-1", FftIsa::Avx2, 0xc71fe49d802d4c17ull, 0x217a3f6ec00b5597ull},
-    {"i16-128-delay-3", FftIsa::Avx2, 0xe19899cf6cc9eacdull, 0x4bc4b32114a28531ull},
-    {"f64-512-delay-10", FftIsa::Avx2, 0x8dd9fc8c1ff86831ull, 0x20726c361b2692e7ull},
-    {"play-256-mu-bound", FftIsa::Avx2, 0x2369230f900e4c43ull, 0x8c1313577220665bull},
-    {"i16-1024-mu-bound", FftIsa::Avx2, 0x268c51cc780bf548ull, 0x1371dac24699d00cull},
-    {"f64-128-mu-0.01", FftIsa::Avx2, 0x78c414a0646da7d0ull, 0x294166076edc38f1ull},
-    {"play-64-mu-0", FftIsa::Avx2, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
-    {"play-512-pauses", FftIsa::Avx2, 0x6408fbefc6aca8c5ull, 0xfa568feadd63b99bull},
-    {"i16-256-pauses", FftIsa::Avx2, 0xb7b8fef7a59a444dull, 0xb5621af14021b53cull},
-    {"f32-2048-pauses-mu-bound", FftIsa::Avx2, 0xe3539ff00cd968c2ull, 0x7f290dedd2cf4a9full},
-    {"f64-256-hushed", FftIsa::Avx2, 0x1131b5afaf0e1085ull, 0x98e7a912fcaf9f08ull},
-    {"f32-64-hushed-mu-bound", FftIsa::Avx2, 0x952c0a1cd32aeea8ull, 0xe1362a969c927bcdull},
-    {"play-128-reset", FftIsa::Avx2, 0x56550b100e112982ull, 0xbf140e5818f1065cull},
-    {"i32-512-no-taps", FftIsa::Avx2, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
+    {"play-256", Isa::Scalar, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
+    {"f64-256", Isa::Scalar, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
+    {"f32-256", Isa::Scalar, 0x154dd70d3d6a1bc6ull, 0xb6d1d76e536bad95ull},
+    {"i32-256", Isa::Scalar, 0xa7e49afe765328f6ull, 0x5a7dfb705381a01bull},
+    {"i16-256", Isa::Scalar, 0x81d8e389dff949afull, 0x0f3fbac51f15e396ull},
+    {"i8-256", Isa::Scalar, 0x416640b3278249c2ull, 0xa7d14b502cdf513cull},
+    {"play-1", Isa::Scalar, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
+    {"play-4", Isa::Scalar, 0x4d0aa51b12d626f9ull, 0x92ec7fcebb595bb9ull},
+    {"play-16", Isa::Scalar, 0x2667bc4d8d5fc57cull, 0x428d05b445e11c5bull},
+    {"i16-64", Isa::Scalar, 0x743f2b935ba8bb37ull, 0xbd31b859f11fe419ull},
+    {"f32-1024", Isa::Scalar, 0x955df8c8c246d0e7ull, 0x17b1c33c4b7f14e2ull},
+    {"play-4096", Isa::Scalar, 0xbfa549d932f28f67ull, 0xc0296be4116347afull},
+    {"play-64-delay-1", Isa::Scalar, 0xed5bd4fad0bfe343ull, 0x81ae72212dbea753ull},
+    {"i16-128-delay-3", Isa::Scalar, 0xe19899cf6cc9eacdull, 0x6d17320ba6fa5c3bull},
+    {"f64-512-delay-10", Isa::Scalar, 0x3a2b4ed5ba9ddf4bull, 0x4b07a2a2d7c6e024ull},
+    {"play-256-mu-bound", Isa::Scalar, 0x889d4deda2c33ce3ull, 0x939f171356f7abcbull},
+    {"i16-1024-mu-bound", Isa::Scalar, 0x268c51cc780bf548ull, 0x4fdd0a74a99dc770ull},
+    {"f64-128-mu-0.01", Isa::Scalar, 0xee51b04f6f77efdeull, 0x30a26de7e95858d6ull},
+    {"play-64-mu-0", Isa::Scalar, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
+    {"play-512-pauses", Isa::Scalar, 0x3c40dc712491cabbull, 0xbc28aebf2b718b0dull},
+    {"i16-256-pauses", Isa::Scalar, 0x6b31139538847a6aull, 0x9e6d450201d7283full},
+    {"f32-2048-pauses-mu-bound", Isa::Scalar, 0xe3539ff00cd968c2ull, 0xa300679e0379edb6ull},
+    {"f64-256-hushed", Isa::Scalar, 0x5b0901a709980354ull, 0x69ceabc61b00d2a5ull},
+    {"f32-64-hushed-mu-bound", Isa::Scalar, 0x66de86e531f10089ull, 0xbfa4db73e781b5b7ull},
+    {"play-128-reset", Isa::Scalar, 0x26863be1a4f76365ull, 0x97a823e6ee6e4dc4ull},
+    {"i32-512-no-taps", Isa::Scalar, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
+    {"play-256", Isa::Sse2, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
+    {"f64-256", Isa::Sse2, 0x1302bad493802eb5ull, 0xc78554dcfdd47cb5ull},
+    {"f32-256", Isa::Sse2, 0x154dd70d3d6a1bc6ull, 0xb6d1d76e536bad95ull},
+    {"i32-256", Isa::Sse2, 0xa7e49afe765328f6ull, 0x5a7dfb705381a01bull},
+    {"i16-256", Isa::Sse2, 0x81d8e389dff949afull, 0x0f3fbac51f15e396ull},
+    {"i8-256", Isa::Sse2, 0x416640b3278249c2ull, 0xa7d14b502cdf513cull},
+    {"play-1", Isa::Sse2, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
+    {"play-4", Isa::Sse2, 0x4d0aa51b12d626f9ull, 0x92ec7fcebb595bb9ull},
+    {"play-16", Isa::Sse2, 0x2667bc4d8d5fc57cull, 0x428d05b445e11c5bull},
+    {"i16-64", Isa::Sse2, 0x743f2b935ba8bb37ull, 0xbd31b859f11fe419ull},
+    {"f32-1024", Isa::Sse2, 0x955df8c8c246d0e7ull, 0x17b1c33c4b7f14e2ull},
+    {"play-4096", Isa::Sse2, 0xbfa549d932f28f67ull, 0xc0296be4116347afull},
+    {"play-64-delay-1", Isa::Sse2, 0xed5bd4fad0bfe343ull, 0x81ae72212dbea753ull},
+    {"i16-128-delay-3", Isa::Sse2, 0xe19899cf6cc9eacdull, 0x6d17320ba6fa5c3bull},
+    {"f64-512-delay-10", Isa::Sse2, 0x3a2b4ed5ba9ddf4bull, 0x4b07a2a2d7c6e024ull},
+    {"play-256-mu-bound", Isa::Sse2, 0x889d4deda2c33ce3ull, 0x939f171356f7abcbull},
+    {"i16-1024-mu-bound", Isa::Sse2, 0x268c51cc780bf548ull, 0x4fdd0a74a99dc770ull},
+    {"f64-128-mu-0.01", Isa::Sse2, 0xee51b04f6f77efdeull, 0x30a26de7e95858d6ull},
+    {"play-64-mu-0", Isa::Sse2, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
+    {"play-512-pauses", Isa::Sse2, 0x3c40dc712491cabbull, 0xbc28aebf2b718b0dull},
+    {"i16-256-pauses", Isa::Sse2, 0x6b31139538847a6aull, 0x9e6d450201d7283full},
+    {"f32-2048-pauses-mu-bound", Isa::Sse2, 0xe3539ff00cd968c2ull, 0xa300679e0379edb6ull},
+    {"f64-256-hushed", Isa::Sse2, 0x5b0901a709980354ull, 0x69ceabc61b00d2a5ull},
+    {"f32-64-hushed-mu-bound", Isa::Sse2, 0x66de86e531f10089ull, 0xbfa4db73e781b5b7ull},
+    {"play-128-reset", Isa::Sse2, 0x26863be1a4f76365ull, 0x97a823e6ee6e4dc4ull},
+    {"i32-512-no-taps", Isa::Sse2, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
+    {"play-256", Isa::Avx2, 0x016cacb47b23adddull, 0x4387dffe21e018b0ull},
+    {"f64-256", Isa::Avx2, 0x016cacb47b23adddull, 0x4387dffe21e018b0ull},
+    {"f32-256", Isa::Avx2, 0x154dd70d3d6a1bc6ull, 0x98a01b0636609b62ull},
+    {"i32-256", Isa::Avx2, 0xa7e49afe765328f6ull, 0xc7576b362b4f3f26ull},
+    {"i16-256", Isa::Avx2, 0x81d8e389dff949afull, 0xaa0564aad3779742ull},
+    {"i8-256", Isa::Avx2, 0x416640b3278249c2ull, 0x1defb043ad791ccdull},
+    {"play-1", Isa::Avx2, 0x08a0cbebdd76ad27ull, 0xb433072335bdb632ull},
+    {"play-4", Isa::Avx2, 0x79ead75726fcc692ull, 0x40c7ffa8e2059044ull},
+    {"play-16", Isa::Avx2, 0xa6a4eebf4dd91808ull, 0x5de2cc1197996c5aull},
+    {"i16-64", Isa::Avx2, 0x743f2b935ba8bb37ull, 0x5ee51b00be39ea86ull},
+    {"f32-1024", Isa::Avx2, 0x955df8c8c246d0e7ull, 0x11acfac1d444ef5full},
+    {"play-4096", Isa::Avx2, 0xe8c5f08dfc3e0fdaull, 0xd61ae089d175f439ull},
+    {"play-64-delay-1", Isa::Avx2, 0xc71fe49d802d4c17ull, 0x217a3f6ec00b5597ull},
+    {"i16-128-delay-3", Isa::Avx2, 0xe19899cf6cc9eacdull, 0x4bc4b32114a28531ull},
+    {"f64-512-delay-10", Isa::Avx2, 0x8dd9fc8c1ff86831ull, 0x20726c361b2692e7ull},
+    {"play-256-mu-bound", Isa::Avx2, 0x2369230f900e4c43ull, 0x8c1313577220665bull},
+    {"i16-1024-mu-bound", Isa::Avx2, 0x268c51cc780bf548ull, 0x1371dac24699d00cull},
+    {"f64-128-mu-0.01", Isa::Avx2, 0x78c414a0646da7d0ull, 0x294166076edc38f1ull},
+    {"play-64-mu-0", Isa::Avx2, 0x44ed639474e97a9aull, 0x9213f0ec13614325ull},
+    {"play-512-pauses", Isa::Avx2, 0x6408fbefc6aca8c5ull, 0xfa568feadd63b99bull},
+    {"i16-256-pauses", Isa::Avx2, 0xb7b8fef7a59a444dull, 0xb5621af14021b53cull},
+    {"f32-2048-pauses-mu-bound", Isa::Avx2, 0xe3539ff00cd968c2ull, 0x7f290dedd2cf4a9full},
+    {"f64-256-hushed", Isa::Avx2, 0x1131b5afaf0e1085ull, 0x98e7a912fcaf9f08ull},
+    {"f32-64-hushed-mu-bound", Isa::Avx2, 0x952c0a1cd32aeea8ull, 0xe1362a969c927bcdull},
+    {"play-128-reset", Isa::Avx2, 0x56550b100e112982ull, 0xbf140e5818f1065cull},
+    {"i32-512-no-taps", Isa::Avx2, 0x132e256963d47c79ull, 0xcbf29ce484222325ull},
 };
 
 // The 32-bit DLL where it differs from the table above: its C library's std::sin and std::cos,
 // which give the twiddles of transforms beyond 1024 points, round a few values otherwise, so
 // from N = 1024 on the taps (and the error on f64 pins) differ by rounding.
 const std::vector<Digest> kDllDigests = {
-    {"f32-1024", FftIsa::Avx2, 0x955df8c8c246d0e7ull, 0xf96ec813cc22c42cull},
-    {"play-4096", FftIsa::Avx2, 0xd28130384f1b7a11ull, 0x2bf4f7ec778c643full},
-    {"i16-1024-mu-bound", FftIsa::Avx2, 0x268c51cc780bf548ull, 0x9997bfd40eff2762ull},
-    {"f32-2048-pauses-mu-bound", FftIsa::Avx2, 0xe3539ff00cd968c2ull, 0xbe5ffdaa7f70183dull},
+    {"f32-1024", Isa::Avx2, 0x955df8c8c246d0e7ull, 0xf96ec813cc22c42cull},
+    {"play-4096", Isa::Avx2, 0xd28130384f1b7a11ull, 0x2bf4f7ec778c643full},
+    {"i16-1024-mu-bound", Isa::Avx2, 0x268c51cc780bf548ull, 0x9997bfd40eff2762ull},
+    {"f32-2048-pauses-mu-bound", Isa::Avx2, 0xe3539ff00cd968c2ull, 0xbe5ffdaa7f70183dull},
 };
-
-const char* isaName(FftIsa isa) {
-    switch (isa) {
-        case FftIsa::Scalar:
-            return "Scalar";
-        case FftIsa::Sse2:
-            return "Sse2";
-        case FftIsa::Avx2:
-            return "Avx2";
-    }
-    return "?";
-}
 
 // FNV-1a, 64 bits.
 class Hash {
@@ -324,50 +312,46 @@ RunDigest runThroughModule(const DigestCase& c, const Signals& s) {
     return {errorHash.value(), tapsHash.value()};
 }
 
-const Digest* find(const std::vector<Digest>& table, const char* caseName, FftIsa isa) {
+const Digest* find(const std::vector<Digest>& table, const char* caseName, Isa isa) {
     for (const Digest& digest : table) {
         if (digest.isa == isa && std::strcmp(digest.caseName, caseName) == 0) return &digest;
     }
     return nullptr;
 }
 
-const Digest* recorded(const char* caseName, FftIsa isa) {
+const Digest* recorded(const char* caseName, Isa isa) {
     const Digest* dll = moduleIsRealDll() ? find(kDllDigests, caseName, isa) : nullptr;
     return dll != nullptr ? dll : find(kDigests, caseName, isa);
 }
 
 // Natively the module is linked into this program, so forcing the kernel set here forces the
 // module's; the DLL under Wine keeps the set it chose, the widest the processor runs.
-std::vector<FftIsa> kernelSetsToCheck() {
-    if (moduleIsRealDll()) return {fftBestIsa()};
-    std::vector<FftIsa> sets;
-    for (FftIsa isa : {FftIsa::Scalar, FftIsa::Sse2, FftIsa::Avx2}) {
-        if (fftIsaSupported(isa)) sets.push_back(isa);
-    }
-    return sets;
+std::vector<Isa> kernelSetsToCheck() {
+    if (moduleIsRealDll()) return {widestIsa()};
+    return supportedIsas();
 }
 
-class ModuleDigests : public ::testing::TestWithParam<FftIsa> {
+class ModuleDigests : public ::testing::TestWithParam<Isa> {
   protected:
     void SetUp() override {
-        const std::vector<FftIsa> sets = kernelSetsToCheck();
+        const std::vector<Isa> sets = kernelSetsToCheck();
         if (std::find(sets.begin(), sets.end(), GetParam()) == sets.end()) {
             skipped_ = true;
             return;
         }
         if (!moduleIsRealDll()) {
-            ASSERT_TRUE(fftSelectIsa(GetParam()));
+            ASSERT_TRUE(selectIsa(GetParam()));
         }
     }
     void TearDown() override {
-        if (!moduleIsRealDll()) fftSelectIsa(fftBestIsa());
+        if (!moduleIsRealDll()) selectIsa(widestIsa());
     }
     bool skipped_ = false;
 };
 
 TEST_P(ModuleDigests, EveryCaseGivesItsRecordedErrorAndTaps) {
-    if (skipped_) GTEST_SKIP() << isaName(GetParam()) << " is not run here";
-    const FftIsa isa = GetParam();
+    if (skipped_) GTEST_SKIP() << isaTestName(GetParam()) << " is not run here";
+    const Isa isa = GetParam();
     for (const DigestCase& c : digestCases()) {
         SCOPED_TRACE(c.name);
         const Signals signals = makeSignals(c);
@@ -375,8 +359,8 @@ TEST_P(ModuleDigests, EveryCaseGivesItsRecordedErrorAndTaps) {
         const Digest* want = recorded(c.name, isa);
         const bool same = want != nullptr && want->error == got.error && want->taps == got.taps;
         if (!same) {
-            std::printf("    {\"%s\", FftIsa::%s, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull},\n",
-                        c.name, isaName(isa), got.error, got.taps);
+            std::printf("    {\"%s\", Isa::%s, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull},\n",
+                        c.name, isaTestName(isa).c_str(), got.error, got.taps);
         }
         if (want == nullptr) {
             ADD_FAILURE() << "no digest recorded";
@@ -388,10 +372,7 @@ TEST_P(ModuleDigests, EveryCaseGivesItsRecordedErrorAndTaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KernelSets, ModuleDigests,
-                         ::testing::Values(FftIsa::Scalar, FftIsa::Sse2, FftIsa::Avx2),
-                         [](const ::testing::TestParamInfo<FftIsa>& kernelSet) {
-                             return std::string(isaName(kernelSet.param));
-                         });
+                         ::testing::Values(Isa::Scalar, Isa::Sse2, Isa::Avx2), IsaPrinter());
 
 // The digests hold the filter's arithmetic, not its recovery rules: on these cases the engine
 // never resets itself, so a change to those rules that leaves ordinary runs alone keeps them.

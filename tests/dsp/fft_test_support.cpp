@@ -128,23 +128,3 @@ ComplexVector runTransform(const SpecHolder& spec, std::vector<uint8_t>& work,
     EXPECT_EQ(status, DSP_STATUS_OK);
     return out;
 }
-
-std::vector<FftIsa> supportedIsas() {
-    std::vector<FftIsa> isas;
-    for (FftIsa isa : {FftIsa::Scalar, FftIsa::Sse2, FftIsa::Avx2}) {
-        if (fftIsaSupported(isa)) isas.push_back(isa);
-    }
-    return isas;
-}
-
-std::string isaName(FftIsa isa) {
-    switch (isa) {
-        case FftIsa::Scalar:
-            return "Scalar";
-        case FftIsa::Sse2:
-            return "Sse2";
-        case FftIsa::Avx2:
-            return "Avx2";
-    }
-    return "Unknown";
-}

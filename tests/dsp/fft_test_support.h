@@ -8,7 +8,7 @@
 
 #include "complex64.h"
 #include "fft.h"
-#include "fft_kernel_set.h"
+#include "kernel_sets.h"
 
 using ComplexVector = std::vector<Complex64>;
 
@@ -53,20 +53,3 @@ enum class Placement { InPlace, OutOfPlace };
 // Runs one transform through the public operations; the result is returned, src kept.
 ComplexVector runTransform(const SpecHolder& spec, std::vector<uint8_t>& work,
                            const ComplexVector& x, bool inverse, Placement placement);
-
-// Every kernel set this processor can run, for parameterised suites.
-std::vector<FftIsa> supportedIsas();
-std::string isaName(FftIsa isa);
-
-// Runs the suite's cases with one kernel set active, and restores the best one afterwards.
-class KernelPathTest : public ::testing::TestWithParam<FftIsa> {
-  protected:
-    void SetUp() override { ASSERT_TRUE(fftSelectIsa(GetParam())); }
-    void TearDown() override { fftSelectIsa(fftBestIsa()); }
-};
-
-struct IsaPrinter {
-    std::string operator()(const ::testing::TestParamInfo<FftIsa>& info) const {
-        return isaName(info.param);
-    }
-};

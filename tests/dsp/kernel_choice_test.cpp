@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fft_kernel_set.h"
+#include "isa.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ bool processorRunsAvx2() {
 
 TEST(KernelChoice, TheWidestSetTheMachineRunsIsActive) {
     const bool avx2 = processorRunsAvx2();
-    EXPECT_EQ(fftBestIsa(), avx2 ? FftIsa::Avx2 : FftIsa::Sse2);
+    EXPECT_EQ(widestIsa(), avx2 ? Isa::Avx2 : Isa::Sse2);
+    EXPECT_EQ(activeIsa(), widestIsa());
     EXPECT_EQ(std::string(fftActiveKernels().name), avx2 ? "avx2" : "sse2");
     std::printf("kernel set: %s (%zu-bit build)\n", fftActiveKernels().name, sizeof(void*) * 8);
 }

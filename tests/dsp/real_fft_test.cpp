@@ -213,7 +213,7 @@ TEST_P(RealFftAccuracy, MatchesDefinitionForOrders1To14) {
 // the inverse one.
 TEST_P(RealFftAccuracy, MatchesComplexTransformForOrders15To21) {
     for (int32_t order = 15; order <= 21; ++order) {
-        if (order > 18 && GetParam() != fftBestIsa()) continue;
+        if (order > 18 && GetParam() != widestIsa()) continue;
         const int32_t flag = kAllFlags[order % 4];
         const int64_t length = int64_t{1} << order;
         const int64_t half = length / 2;

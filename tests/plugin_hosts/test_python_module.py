@@ -2,6 +2,7 @@
 Fdaf.process in any chunks equals cancel N samples later, and bad arguments raise clear
 errors."""
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -165,6 +166,56 @@ def test_robust_control_holds_where_the_module_control_diverges():
     print(f"\necho reduction over the last 5 s: {reduction}")
     assert reduction["module"] < 10
     assert reduction["robust"] > 30
+
+
+def run_in_threads(jobs):
+    """Each job in a thread of its own, all started together; their results in job order."""
+    results = [None] * len(jobs)
+    start = threading.Barrier(len(jobs))
+
+    def work(i):
+        start.wait()
+        results[i] = jobs[i]()
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(jobs))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return results
+
+
+def test_filters_in_threads_give_what_they_give_alone():
+    """The block loops run without the GIL: filters of their own in threads side by side
+    compute exactly what each computes alone."""
+    scenes = [echo_scene(seconds=2, seed=seed)[:2] for seed in (11, 12)]
+    alone = [quenbar.cancel(x, d, taps=512) for x, d in scenes]
+    together = run_in_threads([lambda x=x, d=d: quenbar.cancel(x, d, taps=512) for x, d in scenes])
+    for a, b in zip(alone, together):
+        np.testing.assert_array_equal(a, b)
+    streams = run_in_threads([lambda x=x, d=d: quenbar.Fdaf(taps=512).process(x, d)
+                              for x, d in scenes])
+    for a, b in zip(alone, streams):
+        np.testing.assert_array_equal(a[:len(a) - 512], b[512:])
+
+
+def test_one_filter_shared_by_threads_takes_their_calls_one_at_a_time():
+    """Two threads feed one Fdaf the same chunk of whole blocks over and over: taken one at a
+    time, the filter ends as after 2 x 20 chunks in one thread, and every chunk's error is one
+    of that run's, each once."""
+    x, d, _ = echo_scene(seconds=1, seed=13)
+    n, chunk, calls = 256, 4 * 256, 20
+    xc, dc = x[:chunk], d[:chunk]
+    serial = quenbar.Fdaf(taps=n)
+    expected = [serial.process(xc, dc).tobytes() for _ in range(2 * calls)]
+    shared = quenbar.Fdaf(taps=n)
+
+    def feed():
+        return [shared.process(xc, dc).tobytes() for _ in range(calls)]
+
+    got = run_in_threads([feed, feed])
+    assert sorted(got[0] + got[1]) == sorted(expected)
+    np.testing.assert_array_equal(shared.taps, serial.taps)
 
 
 GOOD = np.zeros(100)

@@ -1,8 +1,8 @@
-// Which kernel sets have codelets.
+// Which instruction-set levels have codelets.
 #include "fft_codelets.h"
 
-#include "fft_kernel_set.h"
+#include "isa.h"
 
 const FftCodelets* fftActiveCodelets() {
-    return &fftActiveKernels() == &fftKernelsAvx2 ? &fftCodeletsAvx2 : nullptr;
+    return activeIsa() == Isa::Avx2 ? &fftCodeletsAvx2 : nullptr;
 }

@@ -4,8 +4,8 @@
 
 #include "complex64.h"
 
-// The inner loops of the transforms, one set per instruction-set level. Every set computes the
-// same arithmetic; the wider ones only do it on more values at once.
+// The inner loops of the transforms, one set per instruction-set level (isa.h). Every set computes
+// the same arithmetic; the wider ones only do it on more values at once.
 struct FftKernelSet {
     const char* name;
     // In-place radix-4 transform of length 2^4..2^10: bit-reversed input, natural output. The
@@ -43,24 +43,15 @@ struct FftKernelSet {
                         const Complex64* twiddles, double factor);
     void (*realInvPass)(const Complex64* src, Complex64* dst, int32_t half,
                         const Complex64* twiddles, double factor);
-    // The per-bin loops of bin_ops.h (count > 0, arguments checked).
-    void (*binPower)(const Complex64* x, double* power, int32_t count);
 };
 
 // The permutation loops are the same for every set: they only move 16-byte values.
 void fftBitRevSwapPairs(Complex64* data, int32_t order, const int32_t* pairs);
 void fftBitRevCopyPairs(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);
 
-enum class FftIsa { Scalar, Sse2, Avx2 };
-
 extern const FftKernelSet fftKernelsScalar;
 extern const FftKernelSet fftKernelsSse2;
 extern const FftKernelSet fftKernelsAvx2;
 
-// The set the transforms use; at start-up the widest one the processor supports.
+// The set of the active instruction-set level (isa.h).
 const FftKernelSet& fftActiveKernels();
-bool fftIsaSupported(FftIsa isa);
-// Switches every later transform to the given set; false (and no change) when the processor
-// lacks it. Meant for tests that cover each path.
-bool fftSelectIsa(FftIsa isa);
-FftIsa fftBestIsa();

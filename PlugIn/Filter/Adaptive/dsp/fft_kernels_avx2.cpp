@@ -10,60 +10,13 @@
 
 namespace {
 
-struct Avx2Ops {
-    static constexpr int32_t kWidth = 2;
-    using V = __m256d;
-    static V load(const Complex64* p) { return _mm256_loadu_pd(&p->re); }
-    static void store(Complex64* p, V v) { _mm256_storeu_pd(&p->re, v); }
-    static V add(V a, V b) { return _mm256_add_pd(a, b); }
-    static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
-    // (ar wr - ai wi, ai wr + ar wi) with one rounding of each fused product-sum.
-    static V mul(V a, V w) {
-        const V wr = _mm256_movedup_pd(w);
-        const V wi = _mm256_permute_pd(w, 0xF);
-        return _mm256_fmaddsub_pd(a, wr, _mm256_mul_pd(swap(a), wi));
-    }
-    static V mulConj(V a, V w) {
-        const V wr = _mm256_movedup_pd(w);
-        const V wi = _mm256_permute_pd(w, 0xF);
-        return _mm256_fmsubadd_pd(a, wr, _mm256_mul_pd(swap(a), wi));
-    }
-    // With the factor's real and imaginary parts already spread over the lanes.
-    static V mulSplit(V a, V re, V im) {
-        return _mm256_fmaddsub_pd(a, re, _mm256_mul_pd(swap(a), im));
-    }
-    static V mulConjSplit(V a, V re, V im) {
-        return _mm256_fmsubadd_pd(a, re, _mm256_mul_pd(swap(a), im));
-    }
-    static V loadSplit(const double* p) { return _mm256_loadu_pd(p); }
-    static V rotFwd(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
-    static V rotInv(V a) { return _mm256_xor_pd(swap(a), _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); }
-    static V twiddles(const double* r, ptrdiff_t stride) {
-        if (stride == 2) return _mm256_loadu_pd(r);
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(r)),
-                                    _mm_loadu_pd(r + stride), 1);
-    }
-    static V broadcastPart(const double* p) { return _mm256_broadcast_sd(p); }
-    static V scale(V a, double f) { return _mm256_mul_pd(a, _mm256_set1_pd(f)); }
-    static V prod(V a, V b) { return _mm256_mul_pd(a, b); }
-    static V quot(V a, V b) { return _mm256_div_pd(a, b); }
-    static V set(double v) { return _mm256_set1_pd(v); }
-    static V reverse(V a) { return _mm256_permute2f128_pd(a, a, 1); }
-    static V conj(V a) { return _mm256_xor_pd(a, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0)); }
-    static V magDup(V a) {
-        const V sq = _mm256_mul_pd(a, a);
-        return _mm256_hadd_pd(sq, sq);
-    }
-    static V loadRealDup(const double* p) {
-        return _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), 0x50);
-    }
-    static void storeRealDup(double* p, V v) {
-        _mm_storeu_pd(p, _mm256_castpd256_pd128(_mm256_permute4x64_pd(v, 0x08)));
-    }
-};
-
+// In this order (not sorted): the helpers every vector set shares, this set's Ops, the loops
+// over them.
+// clang-format off
+#include "isa_ops_m128.inc"
+#include "isa_ops_avx2.inc"
 #include "fft_kernels_simd.inc"
+// clang-format on
 
 // Elements 2k, 2k + 1 and N/2 + 2k, N/2 + 2k + 1 are two adjacent pairs; the permutation sends
 // them to (2c, 2c + 1) = (x[2k], x[N/2 + 2k]) and (N/2 + 2c, N/2 + 2c + 1) = (x[2k + 1],
@@ -166,5 +119,4 @@ const FftKernelSet fftKernelsAvx2 = {
     bitRevCopy,
     realPass<Avx2Ops, false>,
     realPass<Avx2Ops, true>,
-    binPower<Avx2Ops>,
 };

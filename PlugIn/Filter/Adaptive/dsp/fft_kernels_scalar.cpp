@@ -5,48 +5,7 @@
 
 namespace {
 
-struct Cx {
-    double re;
-    double im;
-};
-
-inline Cx load(const Complex64& c) {
-    return {c.re, c.im};
-}
-inline void store(Complex64& c, Cx v) {
-    c = {v.re, v.im};
-}
-inline Cx add(Cx a, Cx b) {
-    return {a.re + b.re, a.im + b.im};
-}
-inline Cx sub(Cx a, Cx b) {
-    return {a.re - b.re, a.im - b.im};
-}
-inline Cx mul(Cx a, Cx b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-// Product with the conjugate of b.
-inline Cx mulConj(Cx a, Cx b) {
-    return {a.re * b.re + a.im * b.im, a.im * b.re - a.re * b.im};
-}
-// Multiplication by -i (forward) or +i (inverse).
-template <bool Inverse>
-inline Cx rotate(Cx a) {
-    if constexpr (Inverse) {
-        return {-a.im, a.re};
-    } else {
-        return {a.im, -a.re};
-    }
-}
-template <bool Inverse>
-inline Cx twiddle(Cx a, const double* w) {
-    const Cx f{w[0], w[1]};
-    if constexpr (Inverse) {
-        return mulConj(a, f);
-    } else {
-        return mul(a, f);
-    }
-}
+#include "isa_ops_scalar.inc"
 
 // y_u = a0 + w4^u a2 + w4^2u a1 + w4^3u a3 for blocks holding residues 0, 2, 1, 3.
 template <bool Inverse>
@@ -172,13 +131,6 @@ void columnPass(Complex64* data, int32_t rows, int32_t columns, const double* le
     }
 }
 
-inline Cx conj(Cx a) {
-    return {a.re, -a.im};
-}
-inline Cx scaleBy(Cx a, double f) {
-    return {a.re * f, a.im * f};
-}
-
 // See realStep in fft_kernels_simd.inc for the formulas.
 template <bool Inverse>
 void realPass(const Complex64* src, Complex64* dst, int32_t half, const Complex64* twiddles,
@@ -193,14 +145,6 @@ void realPass(const Complex64* src, Complex64* dst, int32_t half, const Complex6
         store(dst[k], add(sum, turned));
         store(dst[half - k], conj(sub(sum, turned)));
     }
-}
-
-inline double updatedPower(const Complex64& x, double power) {
-    return 0.92 * (x.re * x.re + x.im * x.im) + 0.08 * power;
-}
-
-void binPower(const Complex64* x, double* power, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) power[i] = updatedPower(x[i], power[i]);
 }
 
 }  // namespace
@@ -220,5 +164,4 @@ const FftKernelSet fftKernelsScalar = {
     fftBitRevCopyPairs,
     realPass<false>,
     realPass<true>,
-    binPower,
 };

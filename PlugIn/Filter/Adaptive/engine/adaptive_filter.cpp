@@ -7,15 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "../dsp/bin_ops.h"
 #include "../dsp/dsp_memory.h"
-#include "../dsp/filter_bins.h"
-
-// The power estimate per bin is P = 0.92 |X|^2 + 0.08 P (bin_ops.h): it follows the reference's
-// spectrum closely (a time constant of well under two blocks) so that the normalised step stays
-// right when the reference's level changes, while the old share smooths block-to-block jitter.
-// The 1e-11 in the step mu / (P + 1e-11) keeps it finite in bins with no reference power at
-// all, small enough to leave bins of any real signal (even int8 at one unit) unaffected.
 
 namespace {
 
@@ -141,8 +133,8 @@ double AdaptiveFilter::takeInput(const double* reference, const double* desired)
         std::memcpy(desired_, desired, static_cast<size_t>(n) * sizeof(double));
         return 0.0;
     }
-    dspAdmitSamples(reference, current, n);
-    return dspAdmitSamples(desired, desired_, n);
+    kernels_->admit(reference, current, n);
+    return kernels_->admit(desired, desired_, n);
 }
 
 // The filter starts again from nothing; the block's input is discarded.
@@ -162,10 +154,10 @@ void AdaptiveFilter::resetState() {
 // e = d - y; leaves [0, e] in the scratch array's 2N values. True when every |e| <= bound.
 bool AdaptiveFilter::filterOnly(double* error, double bound) {
     const int32_t n = blockLength_;
-    dspBinMulTo(spectrum_, weights_, scratch_, n + 1);   // X W
-    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);  // y
+    kernels_->multiply(spectrum_, weights_, scratch_, n + 1);  // X W
+    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);        // y
     double* y = &scratch_->re;
-    const bool within = dspSubtractBounded(desired_, y + n, error, n, bound);
+    const bool within = kernels_->subtractBounded(desired_, y + n, error, n, bound);
     zeroArray(y, n);
     return within;
 }
@@ -187,8 +179,8 @@ bool AdaptiveFilter::countdownBlock(double* error, double bound) {
     const int32_t n = blockLength_;
     // A negative delay counts away from zero and stops at the bottom of the range.
     if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
-    dspBinPowerUpdate(spectrum_, power_, n + 1);
-    if (dspAllFinite(&spectrum_->re, 2 * (n + 1))) {
+    kernels_->updatePower(spectrum_, power_, n + 1);
+    if (kernels_->allFinite(&spectrum_->re, 2 * (n + 1))) {
         std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
         return false;
     }
@@ -204,20 +196,21 @@ bool AdaptiveFilter::filterAndAdapt(double* error) {
 
     const bool within = filterOnly(error, bound);
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
-    // P updated, then G = E conj(X) mu / (P + 1e-11).
-    dspBinGradient(spectrum_, scratch_, power_, bins, stepSize());
+    // P updated, then G = E conj(X) mu / (P + kStepRegulariser).
+    kernels_->gradient(spectrum_, scratch_, power_, bins, stepSize());
 
     // Constraint: the update keeps taps 0 .. N-1 only. The weights are the spectrum of the taps
     // and N zeros, so adding the first half of G's impulse response to the taps and transforming
     // them gives the constrained W + G.
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-    dspAddTo(&scratch_->re, taps_, n);
+    kernels_->addTo(&scratch_->re, taps_, n);
     dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
     return recoveryRules_ && (!within || !weightsFinite());
 }
 
 void AdaptiveFilter::process(const double* reference, const double* desired, double* error,
                              double* taps) {
+    kernels_ = &filterKernels();
     const double blockPeak = takeInput(reference, desired);
     // Taken in one step, so a request made while this block runs waits for the next one.
     if (resetPending_.exchange(false, std::memory_order_relaxed)) {
@@ -243,7 +236,7 @@ void AdaptiveFilter::copyTaps(double* taps) const {
 // The weights are the spectrum of N real taps, bins 0 .. N: a non-finite tap makes every bin
 // non-finite.
 bool AdaptiveFilter::weightsFinite() const {
-    return dspAllFinite(&weights_->re, 2 * (blockLength_ + 1));
+    return kernels_->allFinite(&weights_->re, 2 * (blockLength_ + 1));
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.

@@ -7,6 +7,7 @@
 #include "../dsp/fft.h"
 #include "../dsp/real_fft.h"
 #include "filter_config.h"
+#include "filter_kernels.h"
 #include "robust_control.h"
 
 // The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
@@ -143,8 +144,9 @@ class AdaptiveFilter {
     std::atomic<double> stepSize_{0.0};
     std::atomic<bool> resetPending_{false};
     bool recoveryRules_ = true;
-    double desiredPeak_ = 0.0;             // largest |desired| since start or the last reset
-    std::atomic<uint64_t> selfResets_{0};  // written by the block thread only
+    double desiredPeak_ = 0.0;  // largest |desired| since start or the last reset
+    const FilterKernels* kernels_ = &filterKernels();  // this block's loops
+    std::atomic<uint64_t> selfResets_{0};              // written by the block thread only
 
     double* reference_ = nullptr;    // 2N: the previous block, then this block
     double* desired_ = nullptr;      // N: this block as it entered

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "../dsp/bin_ops.h"
 #include "../dsp/dsp_memory.h"
-#include "../dsp/filter_bins.h"
 #include "adaptive_filter.h"
+#include "filter_arithmetic.h"
 
 using namespace robust_control;
 
@@ -122,7 +121,7 @@ void AdaptiveFilter::robustStatistics() {
     RobustState& r = robust_;
     const Coefficients& c = r.coefficients;
     const int32_t bins = blockLength_ + 1;
-    dspBinPowerUpdate(spectrum_, power_, bins);
+    kernels_->updatePower(spectrum_, power_, bins);
     double powerSum = 0.0;
     for (int32_t k = 0; k < bins; ++k) powerSum += power_[k];
     r.heldLevel = std::max(powerSum / bins, r.heldLevel * c.hold);
@@ -194,7 +193,7 @@ void AdaptiveFilter::robustStatistics() {
         double normaliser = p > levelFloor ? p : levelFloor;
         const double binFloor = kBinFloorShare * newHeld;
         normaliser = normaliser > binFloor ? normaliser : binFloor;
-        const double denominator = normaliser + DSP_POWER_REGULARISATION;
+        const double denominator = normaliser + kStepRegulariser;
         step[k] = s > 0.0 ? bounded / (s * denominator) : largest / denominator;
         double* lane = totals[k & 3];
         lane[0] += excess > 0.0 ? excess : 0.0;
@@ -227,18 +226,19 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     if (adaptCountdown_ != 0) return countdownBlock(error, bound);
 
     // The background: e_b = d - y_b, then [0, e_b] and its spectrum E in scratch_.
-    dspBinMulTo(spectrum_, weights_, scratch_, n + 1);
+    kernels_->multiply(spectrum_, weights_, scratch_, n + 1);
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     double* y = &scratch_->re;
-    dspSubtractBounded(desired_, y + n, r.backgroundError, n,
-                       std::numeric_limits<double>::infinity());
+    kernels_->subtractBounded(desired_, y + n, r.backgroundError, n,
+                              std::numeric_limits<double>::infinity());
     std::memset(y, 0, bytes);  // y + n holds e_b already
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);
 
     // The foreground: the output.
-    dspBinMulTo(spectrum_, r.foregroundWeights, r.foregroundScratch, n + 1);
+    kernels_->multiply(spectrum_, r.foregroundWeights, r.foregroundScratch, n + 1);
     dspFftRealInvInPlace(r.foregroundScratch, fftSpec_, fftWork_);
-    const bool within = dspSubtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
+    const bool within =
+        kernels_->subtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
 
     double difference = 0.0;
     for (int32_t i = 0; i < n; ++i) {
@@ -266,7 +266,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
         scratch_[k] = {(e.re * x.re + e.im * x.im) * s, (e.im * x.re - e.re * x.im) * s};
     }
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-    dspAddTo(&scratch_->re, taps_, n);
+    kernels_->addTo(&scratch_->re, taps_, n);
     dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
 
     if (!weightsFinite() || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();

@@ -1,7 +1,7 @@
-// The filter's loops of filter_bins.h on every kernel set: the per-bin loops against the plain
-// vector operations (the same arithmetic), the time-domain loops against their definitions, with
-// non-finite values where the recovery checks must see them.
-#include "filter_bins.h"
+// The filter's loops on every instruction-set level: the per-bin loops against the plain vector
+// operations and the formulas (the same arithmetic), the time-domain loops against their
+// definitions, with non-finite values where the recovery checks must see them.
+#include "filter_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "bin_ops.h"
-#include "fft_test_support.h"
+#include "fft_kernel_set.h"
+#include "filter_arithmetic.h"
+#include "kernel_sets.h"
 #include "vector_ops.h"
 
 namespace {
@@ -30,16 +31,25 @@ std::vector<double> randomValues(size_t n, uint32_t seed, double low, double hig
     return v;
 }
 
+using ComplexVector = std::vector<Complex64>;
+
+ComplexVector randomSignal(int32_t n, uint32_t seed) {
+    const std::vector<double> parts = randomValues(2 * static_cast<size_t>(n), seed, -1.0, 1.0);
+    ComplexVector x(static_cast<size_t>(n));
+    for (size_t k = 0; k < x.size(); ++k) x[k] = {parts[2 * k], parts[2 * k + 1]};
+    return x;
+}
+
 bool sameBits(const double* a, const double* b, size_t count) {
     return std::memcmp(a, b, count * sizeof(double)) == 0;
 }
 
-class FilterBins : public KernelPathTest {};
+class FilterKernelLoops : public KernelPathTest {};
 
 // Against the plain vector operations: bit for bit on the kernel sets without fused products, to
 // rounding (relative 1e-13 of the block) with them.
-void expectAgree(const double* actual, const double* expected, size_t count, FftIsa isa) {
-    if (isa != FftIsa::Avx2) {
+void expectAgree(const double* actual, const double* expected, size_t count, Isa isa) {
+    if (isa != Isa::Avx2) {
         EXPECT_TRUE(sameBits(actual, expected, count));
         return;
     }
@@ -52,7 +62,7 @@ void expectAgree(const double* actual, const double* expected, size_t count, Fft
     EXPECT_LE(scale == 0.0 ? diff : diff / scale, 1e-13);
 }
 
-TEST_P(FilterBins, MulToIsTheComplexProduct) {
+TEST_P(FilterKernelLoops, MulToIsTheComplexProduct) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " bins");
         const size_t n = static_cast<size_t>(count);
@@ -61,18 +71,18 @@ TEST_P(FilterBins, MulToIsTheComplexProduct) {
         ComplexVector expected(b);
         ASSERT_EQ(dspMulInPlace(a.data(), expected.data(), count), DSP_STATUS_OK);
         ComplexVector product(n, Complex64{7.0, 7.0});
-        ASSERT_EQ(dspBinMulTo(b.data(), a.data(), product.data(), count), DSP_STATUS_OK);
+        filterKernels().multiply(b.data(), a.data(), product.data(), count);
         expectAgree(&product[0].re, &expected[0].re, 2 * n, GetParam());
         // dst may be an input, with the same result to the bit.
         ComplexVector inPlace(a);
-        ASSERT_EQ(dspBinMulTo(b.data(), inPlace.data(), inPlace.data(), count), DSP_STATUS_OK);
+        filterKernels().multiply(b.data(), inPlace.data(), inPlace.data(), count);
         EXPECT_TRUE(sameBits(&inPlace[0].re, &product[0].re, 2 * n));
     }
 }
 
 // The power update, then e * conj(x) * mu / (P + 1e-11), as the chain of vector operations
 // computes it: conj(X), E * conj(X), times (mu / (P + 1e-11), 0).
-TEST_P(FilterBins, GradientIsTheNormalisedProductWithTheConjugate) {
+TEST_P(FilterKernelLoops, GradientIsTheNormalisedProductWithTheConjugate) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " bins");
         const size_t n = static_cast<size_t>(count);
@@ -93,22 +103,48 @@ TEST_P(FilterBins, GradientIsTheNormalisedProductWithTheConjugate) {
 
         std::vector<double> power(p0);
         ComplexVector gradient(e);
-        ASSERT_EQ(dspBinGradient(x.data(), gradient.data(), power.data(), count, 0.37),
-                  DSP_STATUS_OK);
-        expectAgree(power.data(), expectedPower.data(), n, GetParam());
+        filterKernels().gradient(x.data(), gradient.data(), power.data(), count, 0.37);
+        EXPECT_TRUE(sameBits(power.data(), expectedPower.data(), n));  // never fused
         expectAgree(&gradient[0].re, &expected[0].re, 2 * n, GetParam());
     }
     // One bin by hand: x = 1 + i, e = 2, P = 0: P' = 1.84, g = 2 (1 - i) 0.5 / (1.84 + 1e-11).
     const ComplexVector x{{1.0, 1.0}};
     ComplexVector e{{2.0, 0.0}};
     double power = 0.0;
-    ASSERT_EQ(dspBinGradient(x.data(), e.data(), &power, 1, 0.5), DSP_STATUS_OK);
+    filterKernels().gradient(x.data(), e.data(), &power, 1, 0.5);
     EXPECT_DOUBLE_EQ(power, 1.84);
     EXPECT_DOUBLE_EQ(e[0].re, 1.0 / (1.84 + 1e-11));
     EXPECT_DOUBLE_EQ(e[0].im, -1.0 / (1.84 + 1e-11));
 }
 
-TEST_P(FilterBins, AdmittedSamplesAndTheirPeak) {
+// The power update alone (the blocks of the adaptation delay) gives the powers the gradient's
+// update gives.
+TEST_P(FilterKernelLoops, PowerUpdateFollowsItsFormula) {
+    for (int32_t count : kCounts) {
+        SCOPED_TRACE(testing::Message() << count << " bins");
+        const size_t n = static_cast<size_t>(count);
+        const ComplexVector x = randomSignal(count, 11u + static_cast<uint32_t>(count));
+        const std::vector<double> p0 = randomValues(n, 14u + static_cast<uint32_t>(count), 0.0, 4.0);
+        std::vector<double> expected(p0);
+        for (size_t k = 0; k < n; ++k) {
+            expected[k] = 0.92 * (x[k].re * x[k].re + x[k].im * x[k].im) + 0.08 * expected[k];
+        }
+        std::vector<double> power(p0);
+        filterKernels().updatePower(x.data(), power.data(), count);
+        EXPECT_TRUE(sameBits(power.data(), expected.data(), n));
+        std::vector<double> gradientPower(p0);
+        ComplexVector e = randomSignal(count, 15u);
+        filterKernels().gradient(x.data(), e.data(), gradientPower.data(), count, 0.5);
+        EXPECT_TRUE(sameBits(gradientPower.data(), power.data(), n));
+    }
+    // A bin without reference energy decays.
+    const ComplexVector silent(1, Complex64{0.0, 0.0});
+    std::vector<double> power{2.0};
+    filterKernels().updatePower(silent.data(), power.data(), 1);
+    EXPECT_EQ(power[0], 0.16);
+}
+
+TEST_P(FilterKernelLoops, AdmittedSamplesAndTheirPeak) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " samples");
         const size_t n = static_cast<size_t>(count);
@@ -121,26 +157,26 @@ TEST_P(FilterBins, AdmittedSamplesAndTheirPeak) {
             in[2] = -kInf;
         }
         std::vector<double> out(n, 99.0);
-        const double peak = dspAdmitSamples(in.data(), out.data(), count);
+        const double peak = filterKernels().admit(in.data(), out.data(), count);
         EXPECT_EQ(peak, 5.0);
         for (size_t k = 0; k < n; ++k) {
             EXPECT_EQ(out[k], std::isfinite(in[k]) ? in[k] : 0.0) << k;
         }
         // In place, and a block of nothing but non-finite samples.
         std::vector<double> bad(n, kNaN);
-        EXPECT_EQ(dspAdmitSamples(bad.data(), bad.data(), count), 0.0);
+        EXPECT_EQ(filterKernels().admit(bad.data(), bad.data(), count), 0.0);
         EXPECT_EQ(bad, std::vector<double>(n, 0.0));
     }
 }
 
-TEST_P(FilterBins, BoundedSubtraction) {
+TEST_P(FilterKernelLoops, BoundedSubtraction) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " samples");
         const size_t n = static_cast<size_t>(count);
         const std::vector<double> d = randomValues(n, 71u, -1.0, 1.0);
         const std::vector<double> y0 = randomValues(n, 72u, -1.0, 1.0);
         std::vector<double> y(y0), error(n);
-        EXPECT_TRUE(dspSubtractBounded(d.data(), y.data(), error.data(), count, 2.0));
+        EXPECT_TRUE(filterKernels().subtractBounded(d.data(), y.data(), error.data(), count, 2.0));
         for (size_t k = 0; k < n; ++k) {
             EXPECT_EQ(error[k], d[k] - y0[k]);
             EXPECT_EQ(y[k], error[k]);
@@ -158,48 +194,44 @@ TEST_P(FilterBins, BoundedSubtraction) {
               Case{kNaN, kInf, false}, Case{d[n - 1] - 2.0, 2.0, true}}) {
             y = y0;
             y[n - 1] = c.y;
-            EXPECT_EQ(dspSubtractBounded(d.data(), y.data(), error.data(), count, c.bound),
+            EXPECT_EQ(filterKernels().subtractBounded(d.data(), y.data(), error.data(), count, c.bound),
                       c.within)
                 << c.y << " against " << c.bound;
         }
     }
 }
 
-TEST_P(FilterBins, FinitenessAndTapUpdate) {
+TEST_P(FilterKernelLoops, FinitenessAndTapUpdate) {
     for (int32_t count : kCounts) {
         SCOPED_TRACE(testing::Message() << count << " values");
         const size_t n = static_cast<size_t>(count);
         const std::vector<double> values = randomValues(n, 81u, -1e300, 1e300);
-        EXPECT_TRUE(dspAllFinite(values.data(), count));
+        EXPECT_TRUE(filterKernels().allFinite(values.data(), count));
         for (size_t at : {size_t{0}, n / 2, n - 1}) {
             for (double bad : {kNaN, kInf, -kInf}) {
                 std::vector<double> v(values);
                 v[at] = bad;
-                EXPECT_FALSE(dspAllFinite(v.data(), count)) << bad << " at " << at;
+                EXPECT_FALSE(filterKernels().allFinite(v.data(), count)) << bad << " at " << at;
             }
         }
         const std::vector<double> increment = randomValues(n, 82u, -1.0, 1.0);
         std::vector<double> taps = randomValues(n, 83u, -1.0, 1.0);
         const std::vector<double> before(taps);
-        dspAddTo(increment.data(), taps.data(), count);
+        filterKernels().addTo(increment.data(), taps.data(), count);
         for (size_t k = 0; k < n; ++k) EXPECT_EQ(taps[k], before[k] + increment[k]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(KernelSets, FilterBins, testing::ValuesIn(supportedIsas()), IsaPrinter());
+INSTANTIATE_TEST_SUITE_P(KernelSets, FilterKernelLoops, testing::ValuesIn(supportedIsas()), IsaPrinter());
 
-TEST(FilterBinsStatus, NullPointersThenLength) {
-    Complex64 a[2] = {};
-    Complex64 b[2] = {};
-    double p[2] = {};
-    EXPECT_EQ(dspBinMulTo(nullptr, a, b, 2), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinMulTo(a, nullptr, b, 2), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinMulTo(a, b, nullptr, 0), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinMulTo(a, b, b, 0), DSP_STATUS_BAD_LENGTH);
-    EXPECT_EQ(dspBinGradient(nullptr, a, p, 2, 0.1), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinGradient(a, nullptr, p, 2, 0.1), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinGradient(a, b, nullptr, 0, 0.1), DSP_STATUS_NULL_POINTER);
-    EXPECT_EQ(dspBinGradient(a, b, p, -1, 0.1), DSP_STATUS_BAD_LENGTH);
+// The filter's loops follow the level the FFT runs at: one choice for both.
+TEST(FilterKernelChoice, TheFilterRunsAtTheFftsLevel) {
+    for (Isa isa : supportedIsas()) {
+        ASSERT_TRUE(selectIsa(isa));
+        EXPECT_STREQ(filterKernels().name, isaName(isa));
+        EXPECT_STREQ(fftActiveKernels().name, isaName(isa));
+    }
+    selectIsa(widestIsa());
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The filter's scalar loops, and the set of the active instruction-set level.
+#include "filter_kernels.h"
+
+#include <cmath>
+
+#include "../dsp/isa.h"
+#include "filter_arithmetic.h"
+
+namespace {
+
+#include "../dsp/isa_ops_scalar.inc"
+
+void multiply(const Complex64* a, const Complex64* b, Complex64* product, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) store(product[i], mul(load(a[i]), load(b[i])));
+}
+
+inline double updatedPower(Cx x, double power) {
+    return kPowerNewShare * norm(x) + kPowerOldShare * power;
+}
+
+void updatePower(const Complex64* x, double* power, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) power[i] = updatedPower(load(x[i]), power[i]);
+}
+
+void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, double mu) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cx xi = load(x[i]);
+        const double p = updatedPower(xi, power[i]);
+        power[i] = p;
+        store(e[i], scaleBy(mulConj(load(e[i]), xi), mu / (p + kStepRegulariser)));
+    }
+}
+
+// x - x is 0 for every finite x and NaN otherwise.
+inline bool finite(double x) {
+    return x - x == 0.0;
+}
+
+double admit(const double* in, double* out, int32_t count) {
+    double peak = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double v = finite(in[i]) ? in[i] : 0.0;
+        out[i] = v;
+        peak = std::fabs(v) > peak ? std::fabs(v) : peak;
+    }
+    return peak;
+}
+
+bool subtractBounded(const double* desired, double* y, double* error, int32_t count, double bound) {
+    bool within = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const double e = desired[i] - y[i];
+        error[i] = e;
+        y[i] = e;
+        within &= std::fabs(e) <= bound;
+    }
+    return within;
+}
+
+bool allFinite(const double* values, int32_t count) {
+    bool all = true;
+    for (int32_t i = 0; i < count; ++i) all &= finite(values[i]);
+    return all;
+}
+
+void addTo(const double* increment, double* values, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) values[i] += increment[i];
+}
+
+}  // namespace
+
+constinit const FilterKernels filterKernelsScalar = {
+    "scalar", multiply, updatePower, gradient, admit, subtractBounded, allFinite, addTo,
+};
+
+const FilterKernels& filterKernels() {
+    switch (activeIsa()) {
+        case Isa::Avx2:
+            return filterKernelsAvx2;
+        case Isa::Sse2:
+            return filterKernelsSse2;
+        case Isa::Scalar:
+            break;
+    }
+    return filterKernelsScalar;
+}
