@@ -9,6 +9,7 @@
 #include "adaptive_filter.h"
 #include "demo_signals.h"
 #include "echo_paths.h"
+#include "isa.h"
 
 namespace {
 
@@ -112,6 +113,25 @@ TEST(RobustControl, SurvivesDoubleTalkAndFollowsAPathChange) {
     const std::vector<double> changed = run(StepControl::Robust, change);
     EXPECT_LT(echoReductionDb(change, changed, 12.0, 12.5), 10.0);  // the change is felt
     EXPECT_GT(echoReductionDb(change, changed, 20.0, 25.0), 30.0);
+}
+
+TEST(RobustControl, EveryInstructionSetComputesTheSameFilter) {
+    // The vector loops sum in another order than the scalar ones: the same run to rounding.
+    const Scene scene = makeScene(12 * kRate);
+    std::vector<std::vector<double>> errors;
+    for (Isa isa : {Isa::Scalar, Isa::Sse2, Isa::Avx2}) {
+        if (!selectIsa(isa)) continue;
+        errors.push_back(run(StepControl::Robust, scene));
+    }
+    selectIsa(widestIsa());
+    ASSERT_GE(errors.size(), 2u);
+    for (size_t set = 1; set < errors.size(); ++set) {
+        double largest = 0.0;
+        for (size_t i = 0; i < scene.mic.size(); ++i) {
+            largest = std::max(largest, std::fabs(errors[set][i] - errors[0][i]));
+        }
+        EXPECT_LT(largest, 1e-9) << "set " << set;
+    }
 }
 
 TEST(RobustControl, NeedsASampleRate) {

@@ -9,6 +9,7 @@
 #include "../dsp/dsp_memory.h"
 #include "adaptive_filter.h"
 #include "filter_arithmetic.h"
+#include "robust_kernels.h"
 
 using namespace robust_control;
 
@@ -16,12 +17,6 @@ namespace {
 
 double smoothingWeight(double blockSeconds, double timeConstant) {
     return -std::expm1(-blockSeconds / timeConstant);
-}
-
-double squaredSum(const double* values, int32_t count) {
-    double sum = 0.0;
-    for (int32_t i = 0; i < count; ++i) sum += values[i] * values[i];
-    return sum;
 }
 
 }  // namespace
@@ -120,91 +115,33 @@ void AdaptiveFilter::resetBackground() {
 void AdaptiveFilter::robustStatistics() {
     RobustState& r = robust_;
     const Coefficients& c = r.coefficients;
+    const RobustKernels& loops = robustKernels();
     const int32_t bins = blockLength_ + 1;
     kernels_->updatePower(spectrum_, power_, bins);
-    double powerSum = 0.0;
-    for (int32_t k = 0; k < bins; ++k) powerSum += power_[k];
-    r.heldLevel = std::max(powerSum / bins, r.heldLevel * c.hold);
-    const double levelFloor = kFloorShare * r.heldLevel;
 
-    // S and V, and the regression's sums of |E|^2 on |Y|^2 = |X W|^2 across the bins; four
-    // partial sums each, so that the loop runs in vectors.
+    // S and V, and the regression's sums of |E|^2 on |Y|^2 = |X W|^2 across the bins.
     const bool first = !r.statisticsStarted;
-    const double errorWeight = first ? 1.0 : c.error;
-    const double rise = first ? 0.0 : c.rise;  // V starts as S
-    const Complex64* __restrict e = scratch_;
-    const Complex64* __restrict x = spectrum_;
-    const Complex64* __restrict w = weights_;
-    double* __restrict errorPower = r.errorPower;
-    double* __restrict noiseFloor = r.noiseFloor;
-    double* __restrict echoPower = r.echoPower;
-    double sums[4][4] = {};  // Y, E, YE, YY by lane
-    for (int32_t k = 0; k < bins; ++k) {
-        const double pe = e[k].re * e[k].re + e[k].im * e[k].im;
-        const double yRe = x[k].re * w[k].re - x[k].im * w[k].im;
-        const double yIm = x[k].re * w[k].im + x[k].im * w[k].re;
-        const double py = yRe * yRe + yIm * yIm;
-        const double smoothed = errorPower[k] + errorWeight * (pe - errorPower[k]);
-        errorPower[k] = smoothed;
-        const double risen = noiseFloor[k] * rise;
-        noiseFloor[k] = first || smoothed < risen ? smoothed : risen;
-        echoPower[k] += errorWeight * (py - echoPower[k]);
-        double* lane = sums[k & 3];
-        lane[0] += py;
-        lane[1] += pe;
-        lane[2] += py * pe;
-        lane[3] += py * py;
-    }
-    double sumY = 0.0, sumE = 0.0, sumYE = 0.0, sumYY = 0.0;
-    for (const auto& lane : sums) {
-        sumY += lane[0];
-        sumE += lane[1];
-        sumYE += lane[2];
-        sumYY += lane[3];
-    }
+    const RobustBins arrays = {r.errorPower, r.noiseFloor, r.echoPower};
+    double sums[kMeasureSums] = {};
+    loops.measure(scratch_, spectrum_, weights_, power_, arrays, bins,
+                  {first ? 1.0 : c.error, c.rise, first}, sums);
     const double count = bins;
-    r.covariance += c.leakage * ((sumYE - sumY * sumE / count) - r.covariance);
-    r.variance += c.leakage * ((sumYY - sumY * sumY / count) - r.variance);
+    r.heldLevel = std::max(sums[kSumPower] / count, r.heldLevel * c.hold);
+    const double covariance = sums[kSumEchoError] - sums[kSumEcho] * sums[kSumError] / count;
+    const double variance = sums[kSumEchoEcho] - sums[kSumEcho] * sums[kSumEcho] / count;
+    r.covariance += c.leakage * (covariance - r.covariance);
+    r.variance += c.leakage * (variance - r.variance);
     const double leakage = r.variance > 0.0 ? std::clamp(r.covariance / r.variance, 0.0, 1.0) : 1.0;
     r.statisticsStarted = true;
     r.leakage = leakage;
 
-    // step = min(largest, max(kMinimumStep, a / S)) / (normaliser + regularisation) with
-    // a = max(S - V, eta |Y|^2), in one division: the bounds scaled by S (S = 0: a step of
-    // `largest`).
     const double largest = std::min(1.0, 2.0 * stepSize());
-    const double smallest = std::min(largest, kMinimumStep);
-    const double* __restrict power = power_;
-    double* __restrict heldPower = r.heldPower;
-    double* __restrict step = r.step;
-    double totals[4][2] = {};  // residual, explained by lane
-    for (int32_t k = 0; k < bins; ++k) {
-        const double s = errorPower[k];
-        const double excess = s - noiseFloor[k];
-        const double leaked = leakage * echoPower[k];
-        const double share = excess > leaked ? excess : leaked;
-        const double low = smallest * s, high = largest * s;
-        double bounded = share < low ? low : share;
-        bounded = bounded > high ? high : bounded;
-        const double held = heldPower[k] * c.hold;
-        const double p = power[k];
-        const double newHeld = p > held ? p : held;
-        heldPower[k] = newHeld;
-        double normaliser = p > levelFloor ? p : levelFloor;
-        const double binFloor = kBinFloorShare * newHeld;
-        normaliser = normaliser > binFloor ? normaliser : binFloor;
-        const double denominator = normaliser + kStepRegulariser;
-        step[k] = s > 0.0 ? bounded / (s * denominator) : largest / denominator;
-        double* lane = totals[k & 3];
-        lane[0] += excess > 0.0 ? excess : 0.0;
-        lane[1] += echoPower[k];
-    }
-    double residual = 0.0, explained = 0.0;
-    for (const auto& lane : totals) {
-        residual += lane[0];
-        explained += lane[1];
-    }
-    r.talking = r.adapted && residual > kTalkRatio * leakage * explained;
+    double totals[kStepSums] = {};
+    loops.step(
+        power_, arrays, r.heldPower, r.step, bins,
+        {leakage, std::min(largest, kMinimumStep), largest, c.hold, kFloorShare * r.heldLevel},
+        totals);
+    r.talking = r.adapted && totals[kSumResidual] > kTalkRatio * leakage * totals[kSumExplained];
 }
 
 bool AdaptiveFilter::robustWantsCopy() const {
@@ -240,15 +177,12 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     const bool within =
         kernels_->subtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
 
-    double difference = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = error[i] - r.backgroundError[i];
-        difference += d * d;
-    }
-    r.background += c.decision * (squaredSum(r.backgroundError, n) - r.background);
-    r.foreground += c.decision * (squaredSum(error, n) - r.foreground);
-    r.mic += c.decision * (squaredSum(desired_, n) - r.mic);
-    r.difference += c.decision * (difference - r.difference);
+    double energies[kEnergies] = {};
+    robustKernels().energies(r.backgroundError, error, desired_, n, energies);
+    r.background += c.decision * (energies[kEnergyBackground] - r.background);
+    r.foreground += c.decision * (energies[kEnergyForeground] - r.foreground);
+    r.mic += c.decision * (energies[kEnergyMic] - r.mic);
+    r.difference += c.decision * (energies[kEnergyDifference] - r.difference);
     if (!r.adapted && r.background < kAdaptedMicShare * r.mic) r.adapted = true;
 
     robustStatistics();
@@ -260,11 +194,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     }
 
     // G = E conj(X) step, constrained to N taps as in the module control.
-    for (int32_t k = 0; k <= n; ++k) {
-        const Complex64 e = scratch_[k], x = spectrum_[k];
-        const double s = r.step[k];
-        scratch_[k] = {(e.re * x.re + e.im * x.im) * s, (e.im * x.re - e.re * x.im) * s};
-    }
+    robustKernels().gradient(spectrum_, scratch_, r.step, n + 1);
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     kernels_->addTo(&scratch_->re, taps_, n);
     dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);

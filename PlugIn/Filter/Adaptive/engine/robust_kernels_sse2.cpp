@@ -1,0 +1,22 @@
+// The robust control's SSE2 loops: one complex value per 128-bit register.
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../dsp/complex64.h"
+#include "filter_arithmetic.h"
+#include "robust_control.h"
+#include "robust_kernels.h"
+
+namespace {
+
+// clang-format off
+#include "../dsp/isa_ops_m128.inc"
+#include "../dsp/isa_ops_sse2.inc"
+#include "robust_kernels_simd.inc"
+// clang-format on
+
+}  // namespace
+
+constinit const RobustKernels robustKernelsSse2 = robustKernelsOf<Sse2Ops>("sse2");
