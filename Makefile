@@ -46,6 +46,7 @@ BENCH_CORES ?= 0,1
 bench: native
 	$(NATIVE)/bench/fft_bench
 	$(NATIVE)/bench/process_bench
+	$(NATIVE)/bench/control_bench
 	taskset -c $(BENCH_CORES) env PYTHONPATH=$(NATIVE)/python /usr/bin/python3 bench/python/threads_bench.py
 
 clean:

@@ -19,6 +19,7 @@
 #include "recording_arguments.h"
 #include "run_command.h"
 #include "scenes_command.h"
+#include "speech_scenes.h"
 #endif
 
 namespace {
@@ -78,8 +79,11 @@ CLI::App* addScenesCommand(CLI::App& app, ScenesOptions& options) {
         "scenes",
         "the speech scenes (8, 16 and 48 kHz, pauses, a path change, double talk) through the "
         "engine's filter and Speex DSP side by side, measured from their truth");
-    scenes->add_option("--mu", options.mu, "step size, 0 .. 1")->capture_default_str();
-    scenes->add_option("--scene", options.only, "only this scene (may repeat)");
+    scenes->add_option("--mu", options.mu, "step size, 0 .. 1")
+        ->check(CLI::Range(filter_limits::kEngineStepMinimum, filter_limits::kEngineStepMaximum))
+        ->capture_default_str();
+    scenes->add_option("--scene", options.only, "only this scene (may repeat)")
+        ->check(CLI::IsMember(speechSceneNames()));
     scenes->add_option("--write", options.writeFolder,
                        "a folder to write each scene's signals and truth into (f64 WAV files)");
     scenes->add_flag("--json", options.json, "one JSON document instead of the tables");

@@ -167,25 +167,9 @@ void printJson(std::FILE* out, const std::vector<SceneRows>& scenes, double mu) 
 }  // namespace
 
 int runScenesCommand(const ScenesOptions& options, std::FILE* out) {
-    if (!(options.mu >= filter_limits::kEngineStepMinimum &&
-          options.mu <= filter_limits::kEngineStepMaximum)) {
-        std::fprintf(stderr, "error: --mu must lie from %g to %g\n",
-                     filter_limits::kEngineStepMinimum, filter_limits::kEngineStepMaximum);
-        return 1;
-    }
+    // The command line checked the step size and the scene names.
     SpeechSceneSet set = speechScenes();
     for (const std::string& note : set.notes) std::fprintf(stderr, "note: %s\n", note.c_str());
-    for (const std::string& name : options.only) {
-        const bool known = std::any_of(set.scenes.begin(), set.scenes.end(),
-                                       [&](const EchoScene& s) { return s.name == name; });
-        if (!known) {
-            std::string names;
-            for (const EchoScene& s : set.scenes) names += (names.empty() ? "" : ", ") + s.name;
-            std::fprintf(stderr, "error: --scene %s: no such scene (%s)\n", name.c_str(),
-                         names.c_str());
-            return 1;
-        }
-    }
     std::vector<SceneRows> results;
     for (size_t i = 0; i < set.scenes.size(); ++i) {
         const EchoScene& scene = set.scenes[i];

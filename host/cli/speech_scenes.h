@@ -17,3 +17,6 @@ struct SpeechSceneSet {
 };
 
 SpeechSceneSet speechScenes();
+
+// The scenes' names, in order, without building them.
+std::vector<std::string> speechSceneNames();

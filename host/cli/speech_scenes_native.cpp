@@ -225,6 +225,12 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
 
 }  // namespace
 
+std::vector<std::string> speechSceneNames() {
+    std::vector<std::string> names;
+    for (const SceneRecipe& recipe : kRecipes) names.emplace_back(recipe.name);
+    return names;
+}
+
 SpeechSceneSet speechScenes() {
     SpeechSceneSet set;
     std::map<int, SceneVoices> voicesAtRate;

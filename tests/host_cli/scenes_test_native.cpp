@@ -53,8 +53,10 @@ TEST(Scenes, TheTruthMakesUpTheMicrophoneSignal) {
 }
 
 TEST(Scenes, EveryRateAndCaseIsThere) {
+    // A bad command line: the usage status, the scenes named.
     const ProgramResult result = runHost({"scenes", "--scene", "nothing"});
-    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(runHost({"scenes", "--mu", "1.5"}).status, 2);
     for (const char* name : {"phone-8k", "phone-8k-talk", "wide-16k", "wide-16k-change", "room-48k",
                              "room-48k-talk", "noise-8k", "noise-16k", "noise-48k"}) {
         EXPECT_NE(result.err.find(name), std::string::npos) << name << "\n" << result.err;
