@@ -53,8 +53,13 @@ int runValidateCommand(const std::string& programModulePath, const ValidateComma
     std::unique_ptr<qbhost::Module> module;
     std::unique_ptr<qbvalidate::PanelAccess> panel;
 #if defined(_WIN32)
-    panel = std::make_unique<qbvalidate::PanelAccess>(
-        "the DLL's windows, driven with SendMessage and a message loop");
+    if (qbvalidate::PanelAccess::windowsCanBeMade(&validate.panelNote)) {
+        panel = std::make_unique<qbvalidate::PanelAccess>(
+            "the DLL's windows, driven with SendMessage and a message loop");
+    } else {
+        validate.windowsCanBeMade = false;
+        std::fprintf(stderr, "note: the panel is not checked: %s\n", validate.panelNote.c_str());
+    }
 #else
     if (path == kLinkedModule) {
         module = qbhost::Module::fromEntryPoints(&LoadEffect, &GetInfoEffect);

@@ -273,6 +273,10 @@ void checkLengthNotices(GroupContext& context, EffectUnderTest& effect) {
 }
 
 void checkPanelWindow(GroupContext& context, EffectUnderTest& effect) {
+    if (!context.options().windowsCanBeMade) {
+        context.note("GetPanelWindow not checked: %s", context.options().panelNote.c_str());
+        return;
+    }
     context.addCase();
     const HWND window = effect->getPanelWindow();
     if (!context.check(window != nullptr, "GetPanelWindow returned null")) return;

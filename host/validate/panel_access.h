@@ -27,6 +27,10 @@ class PanelAccess {
     // A key press reaching the control through the message loop (Enter, Escape).
     void pressKey(HWND panel, int id, WPARAM key) const;
 
+    // Whether this program can make a window at all; when it cannot (Wine without a display),
+    // false and why in *why. No effect's panel can exist then.
+    static bool windowsCanBeMade(std::string* why);
+
     std::string text(HWND panel, int id) const;
     bool checked(HWND panel, int id) const;
     bool enabled(HWND panel, int id) const;

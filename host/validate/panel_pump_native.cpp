@@ -4,6 +4,11 @@
 
 namespace qbvalidate {
 
+// The headless backend makes its windows anywhere.
+bool PanelAccess::windowsCanBeMade(std::string* /*why*/) {
+    return true;
+}
+
 void PanelAccess::pump() {
     qbui::PumpMessages();
 }

@@ -7,6 +7,19 @@
 
 namespace qbvalidate {
 
+bool PanelAccess::windowsCanBeMade(std::string* why) {
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (probe != nullptr) {
+        DestroyWindow(probe);
+        return true;
+    }
+    *why =
+        "no window can be made here (under Wine: no display); run it through cmake/wine-run.sh, "
+        "which gives Wine its null display driver, or under xvfb-run";
+    return false;
+}
+
 void PanelAccess::pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

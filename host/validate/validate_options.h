@@ -17,6 +17,9 @@ struct ValidateOptions {
     PanelAccess* panel = nullptr;
     // Why the panel cannot be reached (printed when panel is null).
     std::string panelNote;
+    // False where this program can make no window at all: the effect cannot make its panel
+    // either, and GetPanelWindow is not held to giving one.
+    bool windowsCanBeMade = true;
 };
 
 }  // namespace qbvalidate
