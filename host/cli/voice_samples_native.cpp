@@ -1,6 +1,7 @@
 #include <speex/speex_resampler.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "sound_file.h"
@@ -51,8 +52,12 @@ VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths) {
         std::string error;
+        // A FIFO, a device or a file that is no sound file is named and left out.
         auto file = SoundFile::openForReading(path.string(), &error);
-        if (!file) continue;
+        if (!file) {
+            samples.skipped.push_back(error);
+            continue;
+        }
         const SF_INFO& info = file->info();
         if (info.samplerate < kMinRate || info.samplerate > kMaxRate) {
             samples.skipped.push_back(
@@ -76,8 +81,17 @@ VoiceSamples loadVoiceSamples(const std::string& folder, int sampleRate) {
                          block.begin() + static_cast<std::ptrdiff_t>(got));
             if (got < block.size()) break;
         }
+        // One NaN or infinity would make the scene's every second unmeasurable.
+        if (!std::all_of(voice.begin(), voice.end(), [](double x) { return std::isfinite(x); })) {
+            samples.skipped.push_back(path.string() +
+                                      ": holds samples that are not finite numbers");
+            continue;
+        }
         voice = resample(voice, file->info().samplerate, sampleRate);
-        if (voice.empty()) continue;
+        if (voice.empty()) {
+            samples.skipped.push_back(path.string() + ": holds no samples");
+            continue;
+        }
         samples.voices.push_back(std::move(voice));
         samples.names.push_back(path.stem().string());
     }
