@@ -22,6 +22,7 @@ struct HostSetting {
     // startHost: the child stops (SIGSTOP) before it runs the program, so that the test knows its
     // process id first; SIGCONT lets it go on.
     bool startStopped = false;
+    std::vector<int> ignoredSignals;  // the program starts with these ignored (as under nohup)
 };
 constexpr int kTimedOut = -2;
 

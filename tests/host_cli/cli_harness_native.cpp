@@ -46,6 +46,7 @@ int startHost(const std::vector<std::string>& arguments, const std::string& outP
         for (const auto& [name, value] : setting.environment)
             setenv(name.c_str(), value.c_str(), 1);
         if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0) _exit(126);
+        for (const int signal : setting.ignoredSignals) std::signal(signal, SIG_IGN);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
