@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <optional>
+#include <sstream>
 
 #include "demo_picture.h"
-
-namespace fs = std::filesystem;
+#include "output_files.h"
+#include "private_folder.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -44,36 +45,39 @@ double duration(const SceneRun& run) {
     return static_cast<double>(run.scene.mic.size()) / run.scene.sampleRate;
 }
 
-void writeErle(const fs::path& file, const SceneRun& run) {
+std::string erleData(const SceneRun& run) {
     const size_t window = static_cast<size_t>(run.scene.sampleRate / kCurveWindowsPerSecond);
     const auto module = erleCurve(run.scene, run.module.error, window);
     const auto peer = run.peer ? erleCurve(run.scene, run.peer->error, window)
                                : std::vector<std::optional<double>>(module.size());
-    std::ofstream out(file);
+    std::ostringstream out;
     for (size_t i = 0; i < module.size(); ++i) {
         const double t = (static_cast<double>(i) + 0.5) / kCurveWindowsPerSecond;
         out << t << ' ' << number(module[i]) << ' '
             << number(i < peer.size() ? peer[i] : std::nullopt) << '\n';
     }
+    return out.str();
 }
 
-void writeMisalignment(const fs::path& file, const SceneRun& run, int blockLength) {
-    std::ofstream out(file);
+std::string misalignmentData(const SceneRun& run, int blockLength) {
+    std::ostringstream out;
     for (size_t b = 0; b < run.module.misalignmentDb.size(); ++b) {
         const double t =
             static_cast<double>((b + 1) * static_cast<size_t>(blockLength)) / run.scene.sampleRate;
         out << t << ' ' << number(run.module.misalignmentDb[b]) << '\n';
     }
+    return out.str();
 }
 
 // Per tap, in dB: the true response |h| and what the module's taps miss of it, |w - h|.
-void writeTaps(const fs::path& file, const SceneRun& run) {
-    std::ofstream out(file);
+std::string tapsData(const SceneRun& run) {
+    std::ostringstream out;
     for (size_t i = 0; i < run.module.taps.size(); ++i) {
         const double h = i < run.scene.response.size() ? run.scene.response[i] : 0.0;
         const double w = run.module.taps[i];
         out << i << ' ' << tapDecibels(h) << ' ' << tapDecibels(w - h) << '\n';
     }
+    return out.str();
 }
 
 // A peak level in dB of full scale, with digital silence at the bottom of the plot.
@@ -82,9 +86,9 @@ std::string decibels(double peak) {
 }
 
 // Peak envelopes of the microphone signal and both errors, 20 ms per point.
-void writeEnvelopes(const fs::path& file, const SceneRun& run) {
+std::string envelopeData(const SceneRun& run) {
     const size_t step = static_cast<size_t>(run.scene.sampleRate / 50);
-    std::ofstream out(file);
+    std::ostringstream out;
     for (size_t begin = 0; begin < run.scene.mic.size(); begin += step) {
         const size_t end = std::min(run.scene.mic.size(), begin + step);
         double mic = 0.0, module = 0.0, peer = 0.0;
@@ -96,38 +100,54 @@ void writeEnvelopes(const fs::path& file, const SceneRun& run) {
         out << static_cast<double>(begin) / run.scene.sampleRate << ' ' << decibels(mic) << ' '
             << decibels(module) << ' ' << (run.peer ? decibels(peer) : "NaN") << '\n';
     }
+    return out.str();
 }
 
-// A file name as a gnuplot string: double-quoted with its quotes and backslashes escaped, so
-// that no name (the user's picture path, the temporary folder) can end the string and add
-// commands to the script.
-std::string gnuplotQuoted(const fs::path& file) {
-    std::string quoted = "\"";
-    for (const char c : file.string()) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
+// The script and its data live in a private folder under fixed names, and gnuplot runs there:
+// no name the user gives (the picture's path, TMPDIR) ever reaches the script, so none can be
+// read as a command, whatever it holds (quotes, backquotes, newlines).
+constexpr const char* kScript = "demo.gp";
+constexpr const char* kLog = "gnuplot.log";
+constexpr const char* kPicture = "demo.png";
 
-// Runs gnuplot on the script, its error output into the log, without a shell: no file name is
-// ever read as a command. The exit status, or -1 when gnuplot could not be started.
-int runGnuplot(const fs::path& script, const fs::path& log) {
+// Runs gnuplot on the script inside the folder, its error output into the log, without a shell.
+// The exit status (-1 when a signal ended it), or none and the reason in *error when gnuplot
+// could not be started.
+std::optional<int> runGnuplot(PrivateFolder& folder, std::string* error) {
+    const int log = folder.createFile(kLog, error);
+    if (log < 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addfchdir_np(&actions, folder.fd());
+    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
     std::string program = "gnuplot";
-    std::string scriptPath = script.string();
-    char* argv[] = {program.data(), scriptPath.data(), nullptr};
+    std::string script = kScript;
+    char* argv[] = {program.data(), script.data(), nullptr};
     pid_t child = 0;
-    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    int started = 0;
+    {
+        // The child is recorded before any stop signal can come, and starts with the mask
+        // this program had.
+        const StopSignalsHeld held;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setsigmask(&attributes, &held.previousMask());
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        started = posix_spawnp(&child, "gnuplot", &actions, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        if (started == 0) setChildToStop(child);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    close(log);
+    if (started != 0) {
+        *error = std::string("cannot start gnuplot: ") + std::strerror(started);
+        return std::nullopt;
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) break;
     }
+    setChildToStop(0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -135,23 +155,15 @@ int runGnuplot(const fs::path& script, const fs::path& log) {
 
 bool drawDemoPicture(const std::string& path, const SceneRun* identify, const SceneRun* speech,
                      std::string* error) {
-    std::error_code ec;
-    const fs::path folder =
-        fs::temp_directory_path(ec) / ("quenbar-demo-" + std::to_string(::getpid()));
-    fs::create_directories(folder, ec);
-    if (ec) {
-        *error = "cannot make a folder for the picture's data: " + ec.message();
-        return false;
-    }
+    // From here on a signal that ends the program takes the scratch files with it.
+    installStopHandlers(StopMode::AtOnce);
+    auto folder = PrivateFolder::create("quenbar-demo-", error);
+    if (!folder) return false;
     const int panels = (identify ? 2 : 0) + (speech ? 2 : 0);
-    // Drawn beside its final name and renamed into place only once gnuplot succeeded.
-    const fs::path final = fs::absolute(path);
-    const fs::path partial = final.parent_path() / ("." + final.filename().string() + ".part-" +
-                                                    std::to_string(::getpid()));
-    std::ofstream script(folder / "demo.gp");
+    std::ostringstream script;
     // Legends sit below their panels, clear of the curves; time axes end with the data.
     script << "set terminal pngcairo size 1400," << (panels > 2 ? 1100 : 580) << " font 'Sans,10'\n"
-           << "set output " << gnuplotQuoted(partial) << "\n"
+           << "set output '" << kPicture << "'\n"
            << "set datafile missing 'NaN'\n"
            << "set grid\nset key outside below center horizontal\n"
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
@@ -160,28 +172,32 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
     const std::string reference = colour(kReferenceColour);
     if (identify) {
         const int n = static_cast<int>(identify->module.taps.size());
-        writeErle(folder / "identify_erle.dat", *identify);
-        writeMisalignment(folder / "identify_misalignment.dat", *identify, n);
-        writeTaps(folder / "identify_taps.dat", *identify);
+        if (!folder->writeFile("identify_erle.dat", erleData(*identify), error) ||
+            !folder->writeFile("identify_misalignment.dat", misalignmentData(*identify, n),
+                               error) ||
+            !folder->writeFile("identify_taps.dat", tapsData(*identify), error)) {
+            return false;
+        }
         script << "set title 'Scene 1: identifying a room response (white noise)'\n"
                << "set xlabel 'time [s]'\nset ylabel 'dB'\nset yrange [-60:50]\n"
                << "set xrange [0:" << duration(*identify) << "]\n"
-               << "plot " << gnuplotQuoted(folder / "identify_erle.dat")
-               << " using 1:2 with lines lw 2" << module << " title 'ERLE module', '' using 1:3 "
-               << "with lines lw 2" << speex << " title 'ERLE Speex', "
-               << gnuplotQuoted(folder / "identify_misalignment.dat")
-               << " using 1:2 with lines lw 2 dt 2" << module << " title 'misalignment module'\n"
+               << "plot 'identify_erle.dat' using 1:2 with lines lw 2" << module
+               << " title 'ERLE module', '' using 1:3 with lines lw 2" << speex
+               << " title 'ERLE Speex', 'identify_misalignment.dat' using 1:2 with lines lw 2 dt 2"
+               << module << " title 'misalignment module'\n"
                << "set title 'Scene 1: the true response and what the module misses of it, per "
                   "tap'\n"
                << "set xlabel 'tap'\nset ylabel 'magnitude [dB]'\nset yrange [-140:0]\n"
                << "set xrange [0:" << n - 1 << "]\n"
-               << "plot " << gnuplotQuoted(folder / "identify_taps.dat")
-               << " using 1:2 with lines lw 1" << reference << " title 'true response |h|', '' "
-               << "using 1:3 with lines lw 1" << module << " title 'module error |w - h|'\n";
+               << "plot 'identify_taps.dat' using 1:2 with lines lw 1" << reference
+               << " title 'true response |h|', '' using 1:3 with lines lw 1" << module
+               << " title 'module error |w - h|'\n";
     }
     if (speech) {
-        writeErle(folder / "speech_erle.dat", *speech);
-        writeEnvelopes(folder / "speech_envelopes.dat", *speech);
+        if (!folder->writeFile("speech_erle.dat", erleData(*speech), error) ||
+            !folder->writeFile("speech_envelopes.dat", envelopeData(*speech), error)) {
+            return false;
+        }
         const double dtBegin =
             static_cast<double>(speech->scene.doubleTalkBegin) / speech->scene.sampleRate;
         const double dtEnd =
@@ -191,40 +207,34 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                << "set title 'Scene 2: echo of recorded speech (double talk shaded)'\n"
                << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\nset yrange [*:*]\n"
                << "set xrange [0:" << duration(*speech) << "]\n"
-               << "plot " << gnuplotQuoted(folder / "speech_erle.dat")
-               << " using 1:2 with lines lw 2" << module << " title 'module', '' using 1:3 with "
-               << "lines lw 2" << speex << " title 'Speex'\n"
+               << "plot 'speech_erle.dat' using 1:2 with lines lw 2" << module
+               << " title 'module', '' using 1:3 with lines lw 2" << speex << " title 'Speex'\n"
                << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
                   "20 ms)'\n"
                << "set ylabel 'peak level [dB full scale]'\nset yrange [-100:20]\n"
-               << "plot " << gnuplotQuoted(folder / "speech_envelopes.dat")
-               << " using 1:2 with lines lw 1" << reference << " title 'microphone', '' using 1:3 "
-               << "with lines lw 1" << module << " title 'module error', '' using 1:4 with lines "
-               << "lw 1" << speex << " title 'Speex error'\n"
+               << "plot 'speech_envelopes.dat' using 1:2 with lines lw 1" << reference
+               << " title 'microphone', '' using 1:3 with lines lw 1" << module
+               << " title 'module error', '' using 1:4 with lines lw 1" << speex
+               << " title 'Speex error'\n"
                << "unset object 1\nset yrange [*:*]\n";
     }
     script << "unset multiplot\n";
-    script.close();
-    const int status = runGnuplot(folder / "demo.gp", folder / "gnuplot.log");
-    std::string log;
-    {
-        std::ifstream in(folder / "gnuplot.log");
-        std::getline(in, log);
+    if (!folder->writeFile(kScript, script.str(), error) || !folder->expectFile(kPicture, error)) {
+        return false;
     }
-    fs::remove_all(folder, ec);
-    if (status == 0) {
-        fs::rename(partial, final, ec);
-        if (ec) {
-            fs::remove(partial, ec);
-            *error = "cannot put " + path + " in place: " + ec.message();
-            return false;
-        }
-    } else {
-        fs::remove(partial, ec);
-    }
-    if (status != 0) {
+    const std::optional<int> status = runGnuplot(*folder, error);
+    if (!status) return false;
+    std::string picture;
+    if (*status != 0 || !folder->readFile(kPicture, &picture, error) || picture.empty()) {
+        std::string log;
+        std::string ignored;
+        folder->readFile(kLog, &log, &ignored);
+        log = log.substr(0, log.find('\n'));
         *error = "gnuplot could not draw " + path + (log.empty() ? "" : ": " + log);
         return false;
     }
-    return true;
+    // Beside its final name under a fresh temporary one, renamed into place once complete.
+    auto output = TemporaryOutput::create({"--picture", path}, error);
+    return output && output->writeAll(picture.data(), picture.size(), error) &&
+           output->commit(error);
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "signal_cleanup.h"
+
 // The files a run reads and writes, checked against each other before anything is processed,
 // and outputs that appear under their names only once complete.
 
@@ -26,8 +28,9 @@ std::string checkRegularFile(const NamedPath& file, long long size = -1);
 std::string checkOutputFolder(const NamedPath& file);
 
 // A file written under a temporary name in its target's folder and renamed into place by
-// commit(). Until then the temporary is removed when the object goes, and by the handler of
-// SIGINT and SIGTERM (see installStopHandlers).
+// commit(). Until then the temporary is removed when the object goes, and by the handlers of the
+// signals that end the program (signal_cleanup.h; made with the temporary, when the program has
+// not installed them itself).
 class TemporaryOutput {
   public:
     // Null and a one-line reason in *error when the temporary cannot be made.
@@ -51,9 +54,3 @@ class TemporaryOutput {
     std::string finalPath_;
     bool committed_ = false;
 };
-
-// SIGINT and SIGTERM set a flag that the run looks at between blocks; a second one removes the
-// temporaries at once and ends the program.
-void installStopHandlers();
-// The signal that asked the run to stop, or 0.
-int stopSignal();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,27 +45,6 @@ bool identify(const std::string& path, Identity* identity) {
     identity->inode = status.st_ino;
     identity->name = fs::path(path).filename().string();
     return true;
-}
-
-// Temporaries by slot, as fixed buffers that the signal handler can read.
-constexpr int kSlots = 8;
-constexpr size_t kPathBytes = 4096;
-char g_temporaries[kSlots][kPathBytes];
-volatile sig_atomic_t g_used[kSlots];
-volatile sig_atomic_t g_stopSignal = 0;
-
-void removeTemporaries() {
-    for (int i = 0; i < kSlots; ++i) {
-        if (g_used[i] != 0) unlink(g_temporaries[i]);
-    }
-}
-
-extern "C" void onStopSignal(int signal) {
-    if (g_stopSignal != 0) {
-        removeTemporaries();
-        _exit(128 + signal);
-    }
-    g_stopSignal = signal;
 }
 
 }  // namespace
@@ -144,29 +122,29 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target
     const fs::path final(output->finalPath_);
     std::string pattern =
         (final.parent_path() / ("." + final.filename().string() + ".part-XXXXXX")).string();
-    if (pattern.size() >= kPathBytes) {
+    if (pattern.size() > kLongestHeldPath) {
         *error = "cannot write " + target.option + " " + target.path + ": the path is too long";
         return nullptr;
     }
-    int slot = -1;
-    for (int i = 0; i < kSlots && slot < 0; ++i) {
-        if (g_used[i] == 0) slot = i;
-    }
-    if (slot < 0) {
-        *error = "cannot write " + target.path + ": too many outputs";
-        return nullptr;
-    }
+    if (!stopHandlersInstalled()) installStopHandlers();
+    // Made and held with no signal in between: a signal cannot leave it behind.
+    const StopSignalsHeld held;
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         *error = "cannot write " + target.option + " " + target.path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    const int slot = holdForRemoval(pattern);
+    if (slot < 0) {
+        close(fd);
+        unlink(pattern.c_str());
+        *error = "cannot write " + target.option + " " + target.path + ": too many outputs";
         return nullptr;
     }
     // The mode a newly created file gets.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    std::memcpy(g_temporaries[slot], pattern.c_str(), pattern.size() + 1);
-    g_used[slot] = 1;
     output->fd_ = fd;
     output->slot_ = slot;
     output->temporaryPath_ = pattern;
@@ -176,7 +154,7 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target
 TemporaryOutput::~TemporaryOutput() {
     if (fd_ >= 0) close(fd_);
     if (!committed_) unlink(temporaryPath_.c_str());
-    if (slot_ >= 0) g_used[slot_] = 0;
+    releaseRemoval(slot_);
 }
 
 bool TemporaryOutput::writeAll(const void* bytes, size_t size, std::string* error) {
@@ -211,18 +189,7 @@ bool TemporaryOutput::commit(std::string* error) {
         return false;
     }
     committed_ = true;
+    releaseRemoval(slot_);
+    slot_ = -1;
     return true;
-}
-
-void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = &onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a blocked read or write returns
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-int stopSignal() {
-    return g_stopSignal;
 }

@@ -15,8 +15,8 @@
 
 // The files of a command that streams two recordings through an adaptive filter: the two
 // sources and the known response, the outputs in temporaries until everything is complete, the
-// block loop with what it measures, and SIGINT and SIGTERM between blocks. The filter itself is
-// the command's.
+// block loop with what it measures, and the signals that end the program, looked at between
+// blocks. The filter itself is the command's.
 
 // One block through the command's filter.
 class BlockFilter {

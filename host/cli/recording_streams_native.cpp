@@ -223,7 +223,7 @@ int RecordingStreams::stoppedStatus() const {
     const int signal = stopSignal();
     if (signal == 0) return 0;
     std::fprintf(stderr, "error: stopped by %s; no output was written\n",
-                 signal == SIGINT ? "SIGINT" : "SIGTERM");
+                 signalName(signal).c_str());
     return exitStatusForSignal(signal);
 }
 

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -56,9 +60,23 @@ void toElements(const double* in, size_t stride, size_t count, size_t frames, do
 }  // namespace
 
 std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, std::string* error) {
+    // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
+    // regular file, so that no device or FIFO put under the name can block or feed the reader.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        if (error) *error = "cannot read " + path + ": not a regular file";
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<SoundFile> sound(new SoundFile());
     sound->path_ = path;
-    sound->file_ = sf_open(path.c_str(), SFM_READ, &sound->info_);
+    sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_TRUE);
     if (sound->file_ == nullptr) {
         if (error) *error = "cannot read " + path + ": " + sf_strerror(nullptr);
         return nullptr;

@@ -1,6 +1,7 @@
 #include <speex/speex_resampler.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "sound_file.h"
@@ -59,8 +60,12 @@ VoiceSamples loadVoiceFiles(const std::vector<std::filesystem::path>& paths, int
     VoiceSamples samples;
     for (const auto& path : paths) {
         std::string error;
+        // A FIFO, a device or a file that is no sound file is named and left out.
         auto file = SoundFile::openForReading(path.string(), &error);
-        if (!file) continue;
+        if (!file) {
+            samples.skipped.push_back(error);
+            continue;
+        }
         const SF_INFO& info = file->info();
         if (info.samplerate < kMinRate || info.samplerate > kMaxRate) {
             samples.skipped.push_back(
@@ -84,8 +89,17 @@ VoiceSamples loadVoiceFiles(const std::vector<std::filesystem::path>& paths, int
                          block.begin() + static_cast<std::ptrdiff_t>(got));
             if (got < block.size()) break;
         }
+        // One NaN or infinity would make the scene's every second unmeasurable.
+        if (!std::all_of(voice.begin(), voice.end(), [](double x) { return std::isfinite(x); })) {
+            samples.skipped.push_back(path.string() +
+                                      ": holds samples that are not finite numbers");
+            continue;
+        }
         voice = resample(voice, file->info().samplerate, sampleRate);
-        if (voice.empty()) continue;
+        if (voice.empty()) {
+            samples.skipped.push_back(path.string() + ": holds no samples");
+            continue;
+        }
         samples.voices.push_back(std::move(voice));
         samples.names.push_back(path.stem().string());
     }

@@ -25,25 +25,31 @@ std::string platformPath(const std::string& path) {
 
 namespace {
 
-// The file the loader takes for a bare name: the one in the program's own folder, which the
-// Windows loader searches first, when it is there.
-std::string fileToCheck(const std::string& path) {
+// The file to check and then load, named so that the loader takes exactly that file and
+// searches no path of its own (LD_LIBRARY_PATH, the system folders) for it: a bare name is the
+// file in the current folder; on Windows the one in the program's own folder when it is there,
+// which is where that loader would look first.
+std::string fileToLoad(const std::string& path) {
 #if defined(_WIN32)
     if (path.find_first_of("/\\:") != std::string::npos) return path;
     char program[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return path;
-    std::string beside(program, length);
-    beside = beside.substr(0, beside.find_last_of("\\/") + 1) + path;
-    if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+    if (length != 0 && length < MAX_PATH) {
+        std::string beside(program, length);
+        beside = beside.substr(0, beside.find_last_of("\\/") + 1) + path;
+        if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+    }
+    return ".\\" + path;
+#else
+    return path.find('/') != std::string::npos ? path : "./" + path;
 #endif
-    return path;
 }
 
 }  // namespace
 
 std::unique_ptr<Module> Module::open(const std::string& path, std::string* error) {
-    const std::string problem = checkModuleFile(fileToCheck(path));
+    const std::string file = fileToLoad(path);
+    const std::string problem = checkModuleFile(file);
     if (!problem.empty()) {
         if (error) *error = problem;
         return nullptr;
@@ -51,7 +57,7 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
     std::unique_ptr<Module> module(new Module());
     module->path_ = path;
 #if defined(_WIN32)
-    HMODULE library = LoadLibraryA(platformPath(path).c_str());
+    HMODULE library = LoadLibraryA(platformPath(file).c_str());
     if (library == nullptr) {
         if (error)
             *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
@@ -66,7 +72,7 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
 #else
     // Kept mapped after closing, as a module's static state (its window framework's) may
     // outlive its effects; a leak checker then still sees that state as reachable.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (library == nullptr) {
         if (error) *error = "cannot load " + path + ": " + dlerror();
         return nullptr;

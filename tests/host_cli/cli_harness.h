@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What one run of quenbar-host left behind.
@@ -13,13 +14,27 @@ struct ProgramResult {
     std::string err;
 };
 
+// How the program is started beyond its arguments.
+struct HostSetting {
+    std::string folder;  // its working folder; empty: the test's
+    std::vector<std::pair<std::string, std::string>> environment;  // variables set for it
+    int timeoutSeconds = 300;  // then it is killed, and the status is kTimedOut
+    // startHost: the child stops (SIGSTOP) before it runs the program, so that the test knows its
+    // process id first; SIGCONT lets it go on.
+    bool startStopped = false;
+    std::vector<int> ignoredSignals;  // the program starts with these ignored (as under nohup)
+};
+constexpr int kTimedOut = -2;
+
 // Runs the program under test with the given arguments (each quoted for the shell).
 ProgramResult runHost(const std::vector<std::string>& arguments);
+// The same, started as `setting` says.
+ProgramResult runHost(const std::vector<std::string>& arguments, const HostSetting& setting);
 
 // Starts the program with the given arguments, its output streams going to the two files;
 // returns the child's process id.
 int startHost(const std::vector<std::string>& arguments, const std::string& outPath,
-              const std::string& errPath);
+              const std::string& errPath, const HostSetting& setting = {});
 // Waits for the child; its exit status, or 128 + the signal that ended it.
 int waitForHost(int pid);
 

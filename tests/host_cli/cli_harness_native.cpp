@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "cli_harness.h"
 
@@ -35,11 +38,15 @@ std::string slurp(const std::filesystem::path& path) {
 }  // namespace
 
 int startHost(const std::vector<std::string>& arguments, const std::string& outPath,
-              const std::string& errPath) {
+              const std::string& errPath, const HostSetting& setting) {
     std::vector<std::string> words = {QUENBAR_HOST_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& [name, value] : setting.environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (!setting.folder.empty() && chdir(setting.folder.c_str()) != 0) _exit(126);
+        for (const int signal : setting.ignoredSignals) std::signal(signal, SIG_IGN);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
@@ -49,8 +56,13 @@ int startHost(const std::vector<std::string>& arguments, const std::string& outP
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        if (setting.startStopped) raise(SIGSTOP);
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (setting.startStopped) {
+        int status = 0;
+        waitpid(pid, &status, WUNTRACED);
     }
     return pid;
 }
@@ -90,6 +102,34 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+}
+
+ProgramResult runHost(const std::vector<std::string>& arguments, const HostSetting& setting) {
+    ScratchFolder streams;
+    ProgramResult result;
+    const int pid = startHost(arguments, streams.path("out"), streams.path("err"), setting);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(setting.timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (status == -1) {
+        result.status = kTimedOut;
+    } else if (WIFSIGNALED(status)) {
+        result.status = 128 + WTERMSIG(status);
+    } else {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    result.out = slurp(streams.path("out"));
+    result.err = slurp(streams.path("err"));
+    return result;
 }
 
 ProgramResult runHost(const std::vector<std::string>& arguments) {

@@ -1,6 +1,7 @@
 // quenbar-host against hostile files and options: every case answers as its row says, and a
 // refused run leaves every file of its folder as it was (checksums before and after) and adds
 // none.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -231,6 +232,42 @@ TEST_F(Hostile, AVoiceRecordingAt1HzIsSkippedBeforeItIsRead) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("slow.wav: sample rate 1 Hz"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("a synthetic speech-like signal stands in"), std::string::npos);
+}
+
+// A bare --module name is the file of that name in the current folder, checked and then loaded
+// as that very file: the loader searches no path of its own (LD_LIBRARY_PATH) for another.
+TEST_F(Hostile, ABareModuleNameLoadsTheFileThatWasChecked) {
+    // Another shared object under the module's name: libsndfile, which exports no effect.
+    Dl_info library{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&sf_open), &library), 0);
+    const std::string other = library.dli_fname;
+    for (const char* place : {"cwd", "searched", "empty"})
+        std::filesystem::create_directory(path(place));
+    const struct {
+        std::string inFolder;      // copied to cwd/libQuenbar.so
+        std::string onSearchPath;  // copied to searched/libQuenbar.so
+        int status;
+        std::string says;
+    } cases[] = {
+        {QUENBAR_MODULE_FILE, other, 0, "name:     Quenbar"},
+        {other, QUENBAR_MODULE_FILE, 1, "does not export LoadEffect and GetInfoEffect"},
+        {"", QUENBAR_MODULE_FILE, 1, "cannot load ./libQuenbar.so: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [from, to] : {std::pair{c.inFolder, path("cwd/libQuenbar.so")},
+                                       {c.onSearchPath, path("searched/libQuenbar.so")}}) {
+            std::filesystem::remove(to);
+            if (!from.empty()) std::filesystem::copy_file(from, to);
+        }
+        HostSetting setting;
+        setting.folder = path("cwd");
+        setting.environment = {{"LD_LIBRARY_PATH", path("searched")}};
+        const ProgramResult result = runHost({"info", "--module", "libQuenbar.so"}, setting);
+        EXPECT_EQ(result.status, c.status) << c.inFolder << "\n" << result.err;
+        EXPECT_NE((result.out + result.err).find(c.says), std::string::npos)
+            << c.inFolder << "\n"
+            << result.out << result.err;
+    }
 }
 
 }  // namespace

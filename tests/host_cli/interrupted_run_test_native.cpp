@@ -47,7 +47,9 @@ TEST_F(Interrupted, ASignalMidRunRemovesEveryTemporaryAndFails) {
     }
     // An error file from an earlier run: it must survive an interrupted one as it was.
     std::ofstream(folder.path("error.wav")) << "earlier result";
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // Every signal whose default action ends the program, not only the usual two.
+    for (const int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU}) {
         const auto before = folderChecksums(folder.root());
         const int pid =
             startHost({"run", "--source", folder.path("source.wav"), "--target",
@@ -65,12 +67,39 @@ TEST_F(Interrupted, ASignalMidRunRemovesEveryTemporaryAndFails) {
         ASSERT_EQ(kill(pid, signal), 0);
         const int status = waitForHost(pid);
         EXPECT_EQ(status, 128 + signal) << slurpFile(streams.path("err"));
-        EXPECT_NE(slurpFile(streams.path("err")).find("stopped by SIG"), std::string::npos)
+        EXPECT_NE(slurpFile(streams.path("err"))
+                      .find("stopped by SIG" + std::string(sigabbrev_np(signal)) +
+                            "; no output was written"),
+                  std::string::npos)
             << slurpFile(streams.path("err"));
         EXPECT_EQ(slurpFile(streams.path("out")), "");
         EXPECT_FALSE(hasTemporary(folder.root()));
         EXPECT_EQ(folderChecksums(folder.root()), before) << "signal " << signal;
     }
+}
+
+// A signal the program was started with ignored (nohup, a background job) stays ignored: the
+// run goes on to its end and puts its outputs in place.
+TEST_F(Interrupted, ASignalIgnoredAtTheStartStaysIgnored) {
+    const TestScene scene = makeTestScene(48000 * 10, kPcm16);
+    writeSound(folder.path("source.wav"), scene.source);
+    writeSound(folder.path("target.wav"), scene.target);
+    HostSetting setting;
+    setting.ignoredSignals = {SIGHUP};
+    const int pid = startHost(
+        {"run", "--source", folder.path("source.wav"), "--target", folder.path("target.wav"),
+         "--error", folder.path("error.wav"), "--block", "4", "--quiet"},
+        streams.path("out"), streams.path("err"), setting);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!hasTemporary(folder.root()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(hasTemporary(folder.root())) << "the run made no temporary file";
+    ASSERT_EQ(kill(pid, SIGHUP), 0);
+    EXPECT_EQ(waitForHost(pid), 0) << slurpFile(streams.path("err"));
+    EXPECT_EQ(readSound(folder.path("error.wav")).frames(), scene.target.frames());
+    EXPECT_FALSE(hasTemporary(folder.root()));
 }
 
 // A small tmpfs fills up while the error is written: the reason is the system's, nothing is

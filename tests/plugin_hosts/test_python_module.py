@@ -258,6 +258,14 @@ BAD_ARGUMENTS = [
     (lambda: quenbar.cancel(GOOD, GOOD, delay=20), ValueError, "delay must be an integer"),
     (lambda: quenbar.cancel(GOOD, np.zeros(100, bool)), TypeError, "d must have a floating-point"),
     (lambda: quenbar.cancel(GOOD), TypeError, "incompatible function arguments"),
+    # Wider than float64: refused by name, never read as another layout.
+    (lambda: quenbar.Fdaf(4).process(np.zeros(4, np.longdouble), np.zeros(4)), TypeError,
+     "x must be float16, float32 or float64, not float"),
+    (lambda: quenbar.Fdaf(4).process(np.zeros(4), np.zeros(4, np.longdouble)), TypeError,
+     "d must be float16, float32 or float64, not float"),
+    (lambda: quenbar.cancel(np.zeros(4, np.longdouble), np.zeros(4)), TypeError,
+     "x must be float16, float32 or float64"),
+    (lambda: quenbar.Fdaf.process(5, GOOD, GOOD), TypeError, "expected a quenbar.Fdaf, not int"),
 ]
 
 
@@ -266,3 +274,26 @@ BAD_ARGUMENTS = [
 def test_bad_arguments_raise_clear_errors(call, exception, message):
     with pytest.raises(exception, match=message):
         call()
+
+
+UNINITIALISED_USES = [
+    ("process", lambda f: f.process(np.zeros(4), np.zeros(4))),
+    ("reset", lambda f: f.reset()),
+    ("taps", lambda f: f.taps),
+    ("latency", lambda f: f.latency),
+    ("mu", lambda f: f.mu),
+    ("mu =", lambda f: setattr(f, "mu", 0.1)),
+    ("delay", lambda f: f.delay),
+    ("self_resets", lambda f: f.self_resets),
+    ("repr", repr),
+]
+
+
+@pytest.mark.parametrize("use", [u[1] for u in UNINITIALISED_USES],
+                         ids=[u[0] for u in UNINITIALISED_USES])
+def test_an_object_never_initialised_refuses_every_use(use):
+    """Fdaf.__new__ alone gives memory that was never made into a filter."""
+    f = quenbar.Fdaf.__new__(quenbar.Fdaf)
+    with pytest.raises(TypeError, match="never initialised"):
+        use(f)
+    del f  # and it goes without touching the filter it never had
