@@ -35,11 +35,22 @@ Samples samplesArgument(const py::handle& object, const char* name) {
                              dtype.attr("name").cast<std::string>() +
                              " (convert with .astype(float))");
     }
+    // Wider floats (longdouble) would lose digits in float64, which numpy does not do unasked.
+    if (dtype.itemsize() > static_cast<py::ssize_t>(sizeof(double))) {
+        throw py::type_error(std::string(name) + " must be float16, float32 or float64, not " +
+                             dtype.attr("name").cast<std::string>() +
+                             " (convert with .astype(float))");
+    }
     if (array.ndim() != 1) {
         throw py::value_error(std::string(name) + " must be one-dimensional, not of shape " +
                               std::string(py::repr(array.attr("shape"))));
     }
-    return Samples::ensure(array);
+    Samples samples = Samples::ensure(array);
+    if (!samples) {
+        throw py::type_error(std::string(name) + " cannot be read as float64 samples (dtype " +
+                             dtype.attr("name").cast<std::string>() + ")");
+    }
+    return samples;
 }
 
 // The ranges as the messages and the docstrings state them: "a power of two from 1 to
@@ -169,6 +180,23 @@ class Fdaf {
     std::mutex mutex_;  // process and taps, one call at a time
 };
 
+// The Fdaf behind `self`. An object made by Fdaf.__new__ alone holds memory that was never
+// constructed into a filter: every use of it is refused, as of an object of another type.
+Fdaf& constructed(py::handle self) {
+    if (!py::isinstance<Fdaf>(self)) {
+        throw py::type_error("expected a quenbar.Fdaf, not " +
+                             std::string(py::str(py::type::handle_of(self).attr("__name__"))));
+    }
+    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+    auto holder = instance->get_value_and_holder(py::detail::get_type_info(typeid(Fdaf)));
+    if (!holder.holder_constructed()) {
+        throw py::type_error(
+            "this quenbar.Fdaf was never initialised (made by Fdaf.__new__ without "
+            "Fdaf.__init__); make one with quenbar.Fdaf(taps, mu, delay)");
+    }
+    return *static_cast<Fdaf*>(holder.value_ptr());
+}
+
 // Block by block as `quenbar-host run` streams two recordings: blocks of N from the start of d,
 // x padded with zeros where it ends, the last block of d padded with zeros, and of each block
 // as many error samples as it had samples of d.
@@ -232,27 +260,49 @@ PYBIND11_MODULE(quenbar, m) {
              py::arg("delay") = filter_limits::kDefaultDelay,
              py::arg("control") = filter_limits::kStepControlRobust,
              py::arg("rate") = filter_limits::kDefaultSampleRate, initDoc.c_str())
-        .def("process", &Fdaf::process, py::arg("x"), py::arg("d"),
-             "Takes equal lengths of x and d (one-dimensional, floating point) and returns as "
-             "many error samples (float64): the error of the sample `latency` samples earlier, "
-             "zeros for the first `latency` samples of the stream.")
-        .def("reset", &Fdaf::reset,
-             "The block being gathered becomes a reset block: its error is zeros, and the filter "
-             "starts from nothing after it.")
-        .def_property_readonly("taps", &Fdaf::taps, "The current N taps (a new float64 array).")
-        .def_property_readonly("latency", &Fdaf::latency,
-                               "Samples from an input sample to its error: N.")
-        .def_property("mu", &Fdaf::mu, &Fdaf::setMu, "The step size; applies from the next block.")
-        .def_property_readonly("delay", &Fdaf::delay, "The adaptation delay in blocks.")
-        .def_property_readonly("self_resets", &Fdaf::selfResets,
-                               "How often the filter reset itself under its recovery rules (for "
-                               "the robust control: both paths, after a runaway output).")
-        .def_property_readonly("background_resets", &Fdaf::backgroundResets,
-                               "How often the robust control reset its background filter from "
-                               "the foreground (0 for the module control).")
-        .def_property_readonly("control", &Fdaf::control, "The step control: 'robust' or 'module'.")
-        .def_property_readonly("rate", &Fdaf::rate, "The sample rate in Hz.")
-        .def("__repr__", [](const Fdaf& f) {
+        .def(
+            "process",
+            [](py::handle self, const py::handle& x, const py::handle& d) {
+                return constructed(self).process(x, d);
+            },
+            py::arg("x"), py::arg("d"),
+            "Takes equal lengths of x and d (one-dimensional, floating point) and returns as "
+            "many error samples (float64): the error of the sample `latency` samples earlier, "
+            "zeros for the first `latency` samples of the stream.")
+        .def(
+            "reset", [](py::handle self) { constructed(self).reset(); },
+            "The block being gathered becomes a reset block: its error is zeros, and the filter "
+            "starts from nothing after it.")
+        .def_property_readonly(
+            "taps", [](py::handle self) { return constructed(self).taps(); },
+            "The current N taps (a new float64 array).")
+        .def_property_readonly(
+            "latency", [](py::handle self) { return constructed(self).latency(); },
+            "Samples from an input sample to its error: N.")
+        .def_property(
+            "mu", [](py::handle self) { return constructed(self).mu(); },
+            [](py::handle self, double mu) { constructed(self).setMu(mu); },
+            "The step size; applies from the next block.")
+        .def_property_readonly(
+            "delay", [](py::handle self) { return constructed(self).delay(); },
+            "The adaptation delay in blocks.")
+        .def_property_readonly(
+            "self_resets", [](py::handle self) { return constructed(self).selfResets(); },
+            "How often the filter reset itself under its recovery rules (for the robust control: "
+            "both paths, after a runaway output).")
+        .def_property_readonly(
+            "background_resets",
+            [](py::handle self) { return constructed(self).backgroundResets(); },
+            "How often the robust control reset its background filter from the foreground (0 "
+            "for the module control).")
+        .def_property_readonly(
+            "control", [](py::handle self) { return constructed(self).control(); },
+            "The step control: 'robust' or 'module'.")
+        .def_property_readonly(
+            "rate", [](py::handle self) { return constructed(self).rate(); },
+            "The sample rate in Hz.")
+        .def("__repr__", [](py::handle self) {
+            const Fdaf& f = constructed(self);
             return "quenbar.Fdaf(taps=" + std::to_string(f.latency()) +
                    ", mu=" + std::string(py::str(py::float_(f.mu()))) +
                    ", delay=" + std::to_string(f.delay()) + ", control='" + f.control() +
