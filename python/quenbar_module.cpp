@@ -112,7 +112,7 @@ FilterConfig configOf(int64_t taps, double mu, int64_t delay, const std::string&
     FilterConfig config;
     config.control = controlArgument(control);
     checkRate(rate);
-    config.blockLength = static_cast<int32_t>(taps);
+    config.length = static_cast<int32_t>(taps);
     config.stepSize = mu;
     config.adaptationDelay = static_cast<int32_t>(delay);
     config.sampleRate = rate;

@@ -38,7 +38,7 @@ struct Signals {
 
 FilterConfig configFor(int32_t n, StepControl control) {
     FilterConfig config;
-    config.blockLength = n;
+    config.length = n;
     config.stepSize = 0.3;
     config.control = control;
     config.sampleRate = kRate;

@@ -11,7 +11,7 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
     EngineResult result;
     AdaptiveFilter filter;
     FilterConfig config;
-    config.blockLength = taps;
+    config.length = taps;
     config.stepSize = mu;
     config.control = control;
     config.sampleRate = scene.sampleRate;

@@ -22,7 +22,8 @@ void StreamingFilter::release() {
 
 bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
     FilterConfig config;
-    config.blockLength = blockLength;
+    config.length = blockLength;
+    config.partition = blockLength;
     config.stepSize = stepSize;
     config.adaptationDelay = adaptationDelay;
     return allocate(config);
@@ -30,10 +31,10 @@ bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t ada
 
 bool StreamingFilter::allocate(const FilterConfig& config) {
     release();
-    const int32_t blockLength = config.blockLength;
     const int32_t adaptationDelay = config.adaptationDelay;
     config_ = config;
     if (!filter_.start(config)) return false;
+    const int32_t blockLength = filter_.blockLength();
     // From the DSP library's allocator, as the filter's own arrays.
     const auto bytes = static_cast<size_t>(blockLength) * sizeof(double);
     for (double** buffer : {&reference_, &desired_, &error_}) {

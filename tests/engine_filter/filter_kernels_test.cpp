@@ -117,6 +117,52 @@ TEST_P(FilterKernelLoops, GradientIsTheNormalisedProductWithTheConjugate) {
     EXPECT_DOUBLE_EQ(e[0].im, -1.0 / (1.84 + 1e-11));
 }
 
+// The partitioned filter's loops: the sum of products over partitions, the normaliser from the
+// norms summed over them, and one partition's update with its steps.
+TEST_P(FilterKernelLoops, PartitionLoopsFollowTheirFormulas) {
+    for (int32_t count : kCounts) {
+        SCOPED_TRACE(testing::Message() << count << " bins");
+        const size_t n = static_cast<size_t>(count);
+        const ComplexVector a = randomSignal(count, 91u);
+        const ComplexVector b = randomSignal(count, 92u);
+        const ComplexVector acc0 = randomSignal(count, 93u);
+        ComplexVector product(n);
+        filterKernels().multiply(a.data(), b.data(), product.data(), count);
+        ComplexVector expected(acc0);
+        ASSERT_EQ(dspAddInPlace(product.data(), expected.data(), count), DSP_STATUS_OK);
+        ComplexVector acc(acc0);
+        filterKernels().multiplyAdd(a.data(), b.data(), acc.data(), count);
+        EXPECT_TRUE(sameBits(&acc[0].re, &expected[0].re, 2 * n));
+
+        std::vector<double> sum = randomValues(n, 94u, 0.0, 2.0);
+        std::vector<double> expectedSum(sum);
+        for (size_t k = 0; k < n; ++k) expectedSum[k] += a[k].re * a[k].re + a[k].im * a[k].im;
+        filterKernels().addNorms(a.data(), sum.data(), count);
+        EXPECT_TRUE(sameBits(sum.data(), expectedSum.data(), n));
+
+        const std::vector<double> p0 = randomValues(n, 95u, 0.0, 4.0);
+        std::vector<double> power(p0), step(n);
+        filterKernels().normalisedSteps(sum.data(), power.data(), step.data(), count, 0.37);
+        for (size_t k = 0; k < n; ++k) {
+            const double p = 0.92 * sum[k] + 0.08 * p0[k];
+            EXPECT_EQ(power[k], p) << k;
+            EXPECT_EQ(step[k], 0.37 / (p + 1e-11)) << k;
+        }
+
+        // w + (e conj(x)) (s, 0), as the chain of vector operations computes it.
+        ComplexVector gradient(n), scaledStep(n);
+        ASSERT_EQ(dspConj(a.data(), gradient.data(), count), DSP_STATUS_OK);
+        ASSERT_EQ(dspMulInPlace(b.data(), gradient.data(), count), DSP_STATUS_OK);
+        for (size_t k = 0; k < n; ++k) scaledStep[k] = {step[k], 0.0};
+        ASSERT_EQ(dspMulInPlace(scaledStep.data(), gradient.data(), count), DSP_STATUS_OK);
+        ComplexVector expectedWeights(acc0);
+        ASSERT_EQ(dspAddInPlace(gradient.data(), expectedWeights.data(), count), DSP_STATUS_OK);
+        ComplexVector weights(acc0);
+        filterKernels().accumulateGradient(a.data(), b.data(), step.data(), weights.data(), count);
+        expectAgree(&weights[0].re, &expectedWeights[0].re, 2 * n, GetParam());
+    }
+}
+
 // The power update alone (the blocks of the adaptation delay) gives the powers the gradient's
 // update gives.
 TEST_P(FilterKernelLoops, PowerUpdateFollowsItsFormula) {

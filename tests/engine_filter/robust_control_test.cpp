@@ -2,6 +2,7 @@
 // pauses, empty bands, double talk, a path change; and its recovery rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -64,7 +65,8 @@ std::vector<double> run(AdaptiveFilter& filter, const Scene& scene) {
 
 std::vector<double> run(StepControl control, const Scene& scene, double mu = 0.3) {
     AdaptiveFilter filter;
-    EXPECT_TRUE(filter.start({kTaps, mu, 0, control, kRate}));
+    EXPECT_TRUE(
+        filter.start({.length = kTaps, .stepSize = mu, .control = control, .sampleRate = kRate}));
     return run(filter, scene);
 }
 
@@ -115,6 +117,25 @@ TEST(RobustControl, SurvivesDoubleTalkAndFollowsAPathChange) {
     EXPECT_GT(echoReductionDb(change, changed, 20.0, 25.0), 30.0);
 }
 
+TEST(RobustControl, RunsOverPartitionsToo) {
+    // 512 taps in four partitions of 128: blocks of 128 samples, the same scene.
+    const Scene scene = makeScene(25 * kRate);
+    AdaptiveFilter filter;
+    ASSERT_TRUE(filter.start({.length = kTaps,
+                              .partition = kTaps / 4,
+                              .stepSize = 0.3,
+                              .control = StepControl::Robust,
+                              .sampleRate = kRate}));
+    std::vector<double> error(scene.mic.size());
+    for (size_t begin = 0; begin + kTaps / 4 <= scene.mic.size(); begin += kTaps / 4) {
+        filter.process(&scene.far[begin], &scene.mic[begin], &error[begin], nullptr);
+    }
+    EXPECT_GT(echoReductionDb(scene, error, 20.0, 25.0), 35.0);
+    std::vector<double> taps(kTaps);
+    filter.copyTaps(taps.data());
+    EXPECT_TRUE(std::all_of(taps.begin(), taps.end(), [](double t) { return std::isfinite(t); }));
+}
+
 TEST(RobustControl, EveryInstructionSetComputesTheSameFilter) {
     // The vector loops sum in another order than the scalar ones: the same run to rounding.
     const Scene scene = makeScene(12 * kRate);
@@ -138,11 +159,15 @@ TEST(RobustControl, NeedsASampleRate) {
     AdaptiveFilter filter;
     for (double rate : {0.0, -8000.0, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity()}) {
-        EXPECT_FALSE(filter.start({kTaps, 0.3, 0, StepControl::Robust, rate})) << rate;
+        EXPECT_FALSE(filter.start(
+            {.length = kTaps, .stepSize = 0.3, .control = StepControl::Robust, .sampleRate = rate}))
+            << rate;
         EXPECT_FALSE(filter.started());
     }
-    EXPECT_TRUE(filter.start({kTaps, 0.3, 0, StepControl::Module, 0.0}));
-    EXPECT_TRUE(filter.start({kTaps, 0.3, 0, StepControl::Robust, kRate}));
+    EXPECT_TRUE(filter.start(
+        {.length = kTaps, .stepSize = 0.3, .control = StepControl::Module, .sampleRate = 0.0}));
+    EXPECT_TRUE(filter.start(
+        {.length = kTaps, .stepSize = 0.3, .control = StepControl::Robust, .sampleRate = kRate}));
     EXPECT_EQ(filter.control(), StepControl::Robust);
     EXPECT_EQ(filter.sampleRate(), kRate);
 }
@@ -165,7 +190,8 @@ struct Disturbed {
 template <typename Disturb>
 Disturbed disturbedRun(const Scene& scene, Disturb disturb) {
     AdaptiveFilter filter;
-    EXPECT_TRUE(filter.start({kTaps, 0.3, 0, StepControl::Robust, kRate}));
+    EXPECT_TRUE(filter.start(
+        {.length = kTaps, .stepSize = 0.3, .control = StepControl::Robust, .sampleRate = kRate}));
     Disturbed result;
     result.error.resize(scene.mic.size());
     std::vector<double> far = scene.far, mic = scene.mic;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "../dsp/dsp_memory.h"
+#include "filter_limits.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ void zeroArray(T* array, int64_t count) {
     std::memset(array, 0, static_cast<size_t>(count) * sizeof(T));
 }
 
+template <typename T>
+void copyArray(const T* from, T* to, int64_t count) {
+    std::memcpy(to, from, static_cast<size_t>(count) * sizeof(T));
+}
+
 }  // namespace
 
 AdaptiveFilter::~AdaptiveFilter() {
@@ -29,16 +35,14 @@ AdaptiveFilter::~AdaptiveFilter() {
 }
 
 bool AdaptiveFilter::start(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
-    FilterConfig config;
-    config.blockLength = blockLength;
-    config.stepSize = stepSize;
-    config.adaptationDelay = adaptationDelay;
-    return start(config);
+    return start(FilterConfig{.length = blockLength,
+                              .partition = blockLength,
+                              .stepSize = stepSize,
+                              .adaptationDelay = adaptationDelay});
 }
 
 bool AdaptiveFilter::start(const FilterConfig& config) {
     release();
-    const int32_t blockLength = config.blockLength;
     setStepSize(config.stepSize);
     adaptDelay_ = config.adaptationDelay;
     adaptCountdown_ = config.adaptationDelay;
@@ -51,12 +55,12 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
         !(std::isfinite(config.sampleRate) && config.sampleRate > 0.0)) {
         return false;
     }
-    if (blockLength <= 0 || blockLength > kMaxBlockLength ||
-        (blockLength & (blockLength - 1)) != 0) {
-        return false;
-    }
-    const int64_t n = blockLength;
-    const int64_t bins = n + 1;
+    const int32_t length = config.length;
+    const int32_t block = config.partition == 0 ? length : config.partition;
+    if (!filter_limits::isFilterPartition(length, block)) return false;
+    const int64_t b = block;
+    const int64_t p = length / block;
+    const int64_t bins = b + 1;
 
     const auto allocate = [](auto*& array, int64_t count) {
         using T = std::remove_reference_t<decltype(*array)>;
@@ -64,21 +68,21 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
         if (array != nullptr) zeroArray(array, count);
         return array != nullptr;
     };
-    if (!allocate(reference_, 2 * n) || !allocate(desired_, n) || !allocate(taps_, 2 * n) ||
-        !allocate(spectrum_, bins) || !allocate(weights_, bins) || !allocate(scratch_, bins) ||
-        !allocate(power_, bins)) {
+    bool allocated = allocate(reference_, 2 * b) && allocate(desired_, b) &&
+                     allocate(ring_, p * bins) && allocate(filter_.weights, p * bins) &&
+                     allocate(filter_.taps, length + b) && allocate(scratch_, bins) &&
+                     allocate(power_, bins);
+    if (allocated && p > 1) {
+        allocated = allocate(normSum_, bins) && allocate(step_, bins) &&
+                    allocate(constraintScratch_, bins) && allocate(tapsView_, length);
+    }
+    if (!allocated) {
         release();
         return false;
     }
-    blockLength_ = blockLength;  // the robust arrays are sized from it
-    if (control_ == StepControl::Robust && !allocateRobust()) {
-        release();
-        return false;
-    }
-    blockLength_ = 0;
 
     FftRealSpec* spec = nullptr;
-    if (dspFftRealCreate(&spec, orderOf(2 * blockLength), FFT_SCALE_INV, 0) != DSP_STATUS_OK ||
+    if (dspFftRealCreate(&spec, orderOf(2 * block), FFT_SCALE_INV, 0) != DSP_STATUS_OK ||
         spec == nullptr) {
         release();
         return false;
@@ -97,7 +101,16 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
             return false;
         }
     }
-    blockLength_ = blockLength;
+    blockLength_ = block;
+    partitions_ = static_cast<int32_t>(p);
+    bins_ = static_cast<int32_t>(bins);
+    newest_ = 0;
+    nextConstrained_ = 0;
+    tapsViewCurrent_ = false;
+    if (control_ == StepControl::Robust && !allocateRobust()) {
+        release();
+        return false;
+    }
     return true;
 }
 
@@ -106,11 +119,12 @@ void AdaptiveFilter::stop() {
 }
 
 void AdaptiveFilter::release() {
-    for (double** array : {&reference_, &desired_, &taps_, &power_}) {
+    for (double** array :
+         {&reference_, &desired_, &filter_.taps, &power_, &normSum_, &step_, &tapsView_}) {
         dspFree(*array);
         *array = nullptr;
     }
-    for (Complex64** array : {&spectrum_, &weights_, &scratch_}) {
+    for (Complex64** array : {&ring_, &filter_.weights, &scratch_, &constraintScratch_}) {
         dspFree(*array);
         *array = nullptr;
     }
@@ -120,6 +134,8 @@ void AdaptiveFilter::release() {
     dspFree(fftWork_);
     fftWork_ = nullptr;
     blockLength_ = 0;
+    partitions_ = 1;
+    bins_ = 0;
 }
 
 // The previous reference block moves to the first half; the new blocks come in. Returns the
@@ -127,10 +143,10 @@ void AdaptiveFilter::release() {
 double AdaptiveFilter::takeInput(const double* reference, const double* desired) {
     const int32_t n = blockLength_;
     double* current = reference_ + n;
-    std::memcpy(reference_, current, static_cast<size_t>(n) * sizeof(double));
+    copyArray(current, reference_, n);
     if (!recoveryRules_) {
-        std::memcpy(current, reference, static_cast<size_t>(n) * sizeof(double));
-        std::memcpy(desired_, desired, static_cast<size_t>(n) * sizeof(double));
+        copyArray(reference, current, n);
+        copyArray(desired, desired_, n);
         return 0.0;
     }
     kernels_->admit(reference, current, n);
@@ -139,23 +155,87 @@ double AdaptiveFilter::takeInput(const double* reference, const double* desired)
 
 // The filter starts again from nothing; the block's input is discarded.
 void AdaptiveFilter::resetState() {
-    const int64_t n = blockLength_;
-    zeroArray(reference_, 2 * n);
-    zeroArray(desired_, n);
-    zeroArray(taps_, 2 * n);
-    zeroArray(power_, n + 1);
-    for (Complex64* array : {spectrum_, weights_, scratch_}) zeroArray(array, n + 1);
+    const int64_t b = blockLength_;
+    const int64_t p = partitions_;
+    zeroArray(reference_, 2 * b);
+    zeroArray(desired_, b);
+    zeroArray(ring_, p * bins_);
+    zeroArray(filter_.weights, p * bins_);
+    zeroArray(filter_.taps, p * b + b);
+    zeroArray(scratch_, bins_);
+    zeroArray(power_, bins_);
+    newest_ = 0;
+    nextConstrained_ = 0;
     adaptCountdown_ = adaptDelay_;
     desiredPeak_ = 0.0;
     if (control_ == StepControl::Robust) resetRobust();
 }
 
-// The block's output y = the second half of the inverse transform of X W, and its error
-// e = d - y; leaves [0, e] in the scratch array's 2N values. True when every |e| <= bound.
+void AdaptiveFilter::takeReferenceSpectrum() {
+    newest_ = newest_ + 1 == partitions_ ? 0 : newest_ + 1;
+    dspFftRealFwd(reference_, ring_ + static_cast<int64_t>(newest_) * bins_, fftSpec_, fftWork_);
+}
+
+const Complex64* AdaptiveFilter::referenceSpectrum(int32_t p) const {
+    const int32_t slot = newest_ >= p ? newest_ - p : newest_ - p + partitions_;
+    return ring_ + static_cast<int64_t>(slot) * bins_;
+}
+
+void AdaptiveFilter::productSum(const WeightSet& set, Complex64* out) const {
+    kernels_->multiply(referenceSpectrum(0), set.weights, out, bins_);
+    for (int32_t p = 1; p < partitions_; ++p) {
+        kernels_->multiplyAdd(referenceSpectrum(p), set.weights + static_cast<int64_t>(p) * bins_,
+                              out, bins_);
+    }
+}
+
+void AdaptiveFilter::filterWith(const WeightSet& set, Complex64* out) const {
+    productSum(set, out);
+    dspFftRealInvInPlace(out, fftSpec_, fftWork_);
+}
+
+void AdaptiveFilter::updateNormaliser(double mu) {
+    zeroArray(normSum_, bins_);
+    for (int32_t p = 0; p < partitions_; ++p) {
+        kernels_->addNorms(referenceSpectrum(p), normSum_, bins_);
+    }
+    kernels_->normalisedSteps(normSum_, power_, step_, bins_, mu);
+}
+
+void AdaptiveFilter::accumulateGradient(WeightSet& set, const Complex64* errorSpectrum) const {
+    for (int32_t p = 0; p < partitions_; ++p) {
+        kernels_->accumulateGradient(referenceSpectrum(p), errorSpectrum, step_,
+                                     set.weights + static_cast<int64_t>(p) * bins_, bins_);
+    }
+}
+
+// The first half of the partition's impulse response becomes its taps, the second half zero,
+// and the weights the spectrum of that.
+void AdaptiveFilter::constrainPartition(WeightSet& set, int32_t p) const {
+    Complex64* weights = set.weights + static_cast<int64_t>(p) * bins_;
+    double* response = &constraintScratch_->re;
+    dspFftRealInv(weights, response, fftSpec_, fftWork_);
+    copyArray(response, set.taps + static_cast<int64_t>(p) * blockLength_, blockLength_);
+    zeroArray(response + blockLength_, blockLength_);
+    dspFftRealFwd(response, weights, fftSpec_, fftWork_);
+}
+
+// The gradient's impulse response keeps taps 0 .. N-1 only. The weights are the spectrum of the
+// taps and N zeros, so adding the first half of G's impulse response to the taps and
+// transforming them gives the constrained W + G.
+void AdaptiveFilter::adaptWhole(WeightSet& set, Complex64* errorSpectrum) {
+    // P updated, then G = E conj(X) mu / (P + kStepRegulariser).
+    kernels_->gradient(referenceSpectrum(0), errorSpectrum, power_, bins_, stepSize());
+    dspFftRealInvInPlace(errorSpectrum, fftSpec_, fftWork_);
+    kernels_->addTo(&errorSpectrum->re, set.taps, blockLength_);
+    dspFftRealFwd(set.taps, set.weights, fftSpec_, fftWork_);
+}
+
+// The block's output y = the second half of the inverse transform of sum X_p W_p, and its error
+// e = d - y; leaves [0, e] in the scratch array's 2B values. True when every |e| <= bound.
 bool AdaptiveFilter::filterOnly(double* error, double bound) {
     const int32_t n = blockLength_;
-    kernels_->multiply(spectrum_, weights_, scratch_, n + 1);  // X W
-    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);        // y
+    filterWith(filter_, scratch_);
     double* y = &scratch_->re;
     const bool within = kernels_->subtractBounded(desired_, y + n, error, n, bound);
     zeroArray(y, n);
@@ -174,48 +254,54 @@ double AdaptiveFilter::boundOfBlock() const {
 
 // Until the countdown ends the weights are those of a reset, all zero: y is 0 and e is d, which
 // the bound admits (it holds the block's own desired peak), unless X is not finite (then X W is
-// not either). Only the power estimate moves. Returns whether the block diverged.
+// not either). Only the power estimate moves. A spectrum that came in earlier was finite, or its
+// block reset the filter. Returns whether the block diverged.
 bool AdaptiveFilter::countdownBlock(double* error, double bound) {
-    const int32_t n = blockLength_;
     // A negative delay counts away from zero and stops at the bottom of the range.
     if (adaptCountdown_ != std::numeric_limits<int32_t>::min()) --adaptCountdown_;
-    kernels_->updatePower(spectrum_, power_, n + 1);
-    if (kernels_->allFinite(&spectrum_->re, 2 * (n + 1))) {
-        std::memcpy(error, desired_, static_cast<size_t>(n) * sizeof(double));
+    if (partitions_ == 1) {
+        kernels_->updatePower(referenceSpectrum(0), power_, bins_);
+    } else {
+        updateNormaliser(stepSize());
+    }
+    if (kernels_->allFinite(&referenceSpectrum(0)->re, 2 * bins_)) {
+        copyArray(desired_, error, blockLength_);
         return false;
     }
     return !filterOnly(error, bound) && recoveryRules_;
 }
 
 bool AdaptiveFilter::filterAndAdapt(double* error) {
-    const int32_t n = blockLength_;
-    const int32_t bins = n + 1;
+    const bool whole = partitions_ == 1;
     const double bound = boundOfBlock();
-    dspFftRealFwd(reference_, spectrum_, fftSpec_, fftWork_);  // X
+    takeReferenceSpectrum();  // X_0
     if (adaptCountdown_ != 0) return countdownBlock(error, bound);
 
     const bool within = filterOnly(error, bound);
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
-    // P updated, then G = E conj(X) mu / (P + kStepRegulariser).
-    kernels_->gradient(spectrum_, scratch_, power_, bins, stepSize());
-
-    // Constraint: the update keeps taps 0 .. N-1 only. The weights are the spectrum of the taps
-    // and N zeros, so adding the first half of G's impulse response to the taps and transforming
-    // them gives the constrained W + G.
-    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-    kernels_->addTo(&scratch_->re, taps_, n);
-    dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
+    if (whole) {
+        adaptWhole(filter_, scratch_);
+    } else {
+        updateNormaliser(stepSize());
+        accumulateGradient(filter_, scratch_);
+        const int32_t count = std::clamp(constraintsPerBlock_, 1, partitions_);
+        for (int32_t k = 0; k < count; ++k) {
+            constrainPartition(filter_, nextConstrained_);
+            nextConstrained_ = nextConstrained_ + 1 == partitions_ ? 0 : nextConstrained_ + 1;
+        }
+    }
     return recoveryRules_ && (!within || !weightsFinite());
 }
 
 void AdaptiveFilter::process(const double* reference, const double* desired, double* error,
                              double* taps) {
     kernels_ = &filterKernels();
+    tapsViewCurrent_ = false;
     const double blockPeak = takeInput(reference, desired);
     // Taken in one step, so a request made while this block runs waits for the next one.
     if (resetPending_.exchange(false, std::memory_order_relaxed)) {
         resetState();
-        std::memset(error, 0, static_cast<size_t>(blockLength_) * sizeof(double));
+        zeroArray(error, blockLength_);
     } else {
         // The bound a block's error is held to includes its own desired block. Until a desired
         // sample is non-zero the weights stay exactly zero and so does the error, which a bound
@@ -228,20 +314,37 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
     if (taps != nullptr) copyTaps(taps);
 }
 
-// The taps are kept in the time domain by the constraint: no transform here.
-void AdaptiveFilter::copyTaps(double* taps) const {
-    std::memcpy(taps, outputTaps(), static_cast<size_t>(blockLength_) * sizeof(double));
+// With one partition the taps are kept in the time domain by the constraint: no transform. With
+// more, each partition's are the first half of its weights' impulse response.
+const double* AdaptiveFilter::taps() const {
+    const WeightSet& set = outputSet();
+    if (partitions_ == 1) return set.taps;
+    if (!tapsViewCurrent_) {
+        double* response = &constraintScratch_->re;
+        for (int32_t p = 0; p < partitions_; ++p) {
+            dspFftRealInv(set.weights + static_cast<int64_t>(p) * bins_, response, fftSpec_,
+                          fftWork_);
+            copyArray(response, tapsView_ + static_cast<int64_t>(p) * blockLength_, blockLength_);
+        }
+        tapsViewCurrent_ = true;
+    }
+    return tapsView_;
 }
 
-// The weights are the spectrum of N real taps, bins 0 .. N: a non-finite tap makes every bin
-// non-finite.
+void AdaptiveFilter::copyTaps(double* taps) const {
+    copyArray(this->taps(), taps, length());
+}
+
+// The weights of each partition are the spectrum of B real taps (and of what the partition's
+// unconstrained updates added since its last constraint), bins 0 .. B: a non-finite tap makes
+// every bin of its partition non-finite.
 bool AdaptiveFilter::weightsFinite() const {
-    return kernels_->allFinite(&weights_->re, 2 * (blockLength_ + 1));
+    return kernels_->allFinite(&filter_.weights->re, 2 * partitions_ * bins_);
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.
 void AdaptiveFilter::selfReset(double* error) {
-    std::memcpy(error, desired_, static_cast<size_t>(blockLength_) * sizeof(double));
+    copyArray(desired_, error, blockLength_);
     resetState();
     selfResets_.store(selfResets_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }

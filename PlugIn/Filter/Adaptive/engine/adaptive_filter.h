@@ -10,10 +10,26 @@
 #include "filter_kernels.h"
 #include "robust_control.h"
 
-// The constrained frequency-domain block LMS filter (overlap-save, transforms of L = 2N points,
-// the step normalised per bin by a recursive estimate of the reference power), on blocks of N
-// doubles. Every signal of the filter is real, so it runs on real-input transforms and keeps the
-// N + 1 bins 0 .. N of each spectrum (the others are their conjugates).
+// The constrained frequency-domain block LMS filter (overlap-save, the step normalised per bin by
+// a recursive estimate of the reference power), partitioned: N taps in P = N / B partitions of
+// B taps, on blocks of B doubles with transforms of L = 2B points, so that its latency is B
+// whatever N is (the multidelay, or partitioned block, filter). Every signal of the filter is
+// real, so it runs on real-input transforms and keeps the B + 1 bins 0 .. B of each spectrum (the
+// others are their conjugates).
+//
+// Per block, with X_p the reference spectrum of p blocks ago (the transform of 2B samples: the
+// block before it and it), kept in a ring of the last P, and W_p partition p's weights:
+// - output: y = the second half of the inverse transform of sum_p X_p W_p; error e = d - y;
+// - normaliser: S = sum_p |X_p|^2 per bin, P = kPowerNewShare S + kPowerOldShare P, so that the
+//   whole filter's step stays mu whatever P is (S has the scale of one spectrum of 2N points);
+// - update: W_p += E conj(X_p) mu / (P + kStepRegulariser), E the transform of [0, e], for every
+//   partition;
+// - constraint: one partition per block in turn (partition c = the blocks adapted so far mod P)
+//   is held to its B taps: its taps become the first half of its weights' impulse response and
+//   its weights their spectrum. The others carry their unconstrained updates until their turn.
+// With P = 1 (B = N) this is the unpartitioned filter, computed exactly as it always was: the
+// update's impulse response is constrained before it is added to the taps, and the weights are
+// the spectrum of the taps.
 //
 // Recovery rules, checks around the block arithmetic that leave every block they do not act on
 // exactly as the filter computes it:
@@ -25,21 +41,23 @@
 //   as a reset block does, except that its error output is its desired input (as entered, so
 //   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them.
 // - With the robust control (robust_control.h) the block's error is the foreground's, and the
-//   rule above holds it: a non-finite or runaway output resets both paths. A background whose
-//   weights are not finite or whose error runs away (kRunawayMicShare) is reset from the
+//   rule above holds it: a non-finite or runaway output resets both weight sets. A background
+//   whose weights are not finite or whose error runs away (kRunawayMicShare) is reset from the
 //   foreground alone; backgroundResets() counts those. taps() are the foreground's, the ones
 //   that make the output; both sets stay finite.
 //
 // The filter owns every array, its transforms' specification and work memory: start allocates
-// them, stop and the destructor release them, and a block allocates nothing. The constraint
-// leaves the taps in the time domain, so copyTaps takes no transform.
+// them, stop and the destructor release them, and a block allocates nothing. With one partition
+// the constraint leaves the taps in the time domain, so the taps take no transform; with more,
+// the taps are the first halves of the partitions' impulse responses, P inverse transforms made
+// when the taps are asked for (at most once a block).
 //
-// Threads: start, stop, process and copyTaps belong to one thread at a time (the caller's block
-// thread). setStepSize and requestReset may come from any thread at any time; each is one atomic
-// store that the next block reads.
+// Threads: start, stop, process, taps and copyTaps belong to one thread at a time (the caller's
+// block thread). setStepSize and requestReset may come from any thread at any time; each is one
+// atomic store that the next block reads.
 class AdaptiveFilter {
   public:
-    // The largest block length whose 2N transform the FFT supports.
+    // The largest block length whose 2B transform the FFT supports.
     static constexpr int32_t kMaxBlockLength = int32_t{1} << (FFT_MAX_ORDER - 1);
 
     AdaptiveFilter() = default;
@@ -47,15 +65,17 @@ class AdaptiveFilter {
     AdaptiveFilter(const AdaptiveFilter&) = delete;
     AdaptiveFilter& operator=(const AdaptiveFilter&) = delete;
 
-    // Allocates for blocks of blockLength samples (a power of two from 1 to kMaxBlockLength),
-    // all state zero, and loads the adaptation countdown with adaptationDelay (a negative delay
-    // counts away from zero and never reaches it). Whatever an earlier start held is released
-    // first. False, holding nothing, for another length or when memory cannot be had. A reset
-    // requested before start stays requested: the first block is then a reset block.
-    bool start(int32_t blockLength, double stepSize, int32_t adaptationDelay);
-    // The same with a step control; the robust one needs a finite sample rate above 0 (false
-    // otherwise).
+    // Allocates for N = config.length taps in blocks of B = config.partition samples (0: B = N),
+    // both powers of two, 1 <= B <= N <= kMaxBlockLength, all state zero, and loads the
+    // adaptation countdown with config.adaptationDelay blocks (a negative delay counts away from
+    // zero and never reaches it). Whatever an earlier start held is released first. False,
+    // holding nothing, for other lengths or when memory cannot be had. A reset requested before
+    // start stays requested: the first block is then a reset block.
+    // The robust control needs a finite sample rate above 0 (false otherwise).
     bool start(const FilterConfig& config);
+    // The unpartitioned filter: N taps in blocks of N.
+    bool start(int32_t blockLength, double stepSize, int32_t adaptationDelay);
+
     StepControl control() const { return control_; }
     double sampleRate() const { return sampleRate_; }
 
@@ -63,8 +83,14 @@ class AdaptiveFilter {
     void stop();
 
     bool started() const { return blockLength_ != 0; }
-    // N while started, else 0.
+    // B, the samples of one block, while started, else 0.
     int32_t blockLength() const { return blockLength_; }
+    // N, the taps, while started, else 0.
+    int32_t length() const { return blockLength_ * partitions_; }
+    // P = N / B while started, else 0.
+    int32_t partitions() const { return started() ? partitions_ : 0; }
+    // Samples from an input sample to the error sample it makes: one block.
+    int32_t latency() const { return blockLength_; }
 
     // Applies from the next block.
     void setStepSize(double stepSize) { stepSize_.store(stepSize, std::memory_order_relaxed); }
@@ -76,7 +102,7 @@ class AdaptiveFilter {
     void requestReset() { resetPending_.store(true, std::memory_order_relaxed); }
     bool resetPending() const { return resetPending_.load(std::memory_order_relaxed); }
 
-    // One block of N samples: the reference and desired blocks in, the error block out (it
+    // One block of B samples: the reference and desired blocks in, the error block out (it
     // comes from the weights before this block's update) and, when taps is not null, the N
     // taps after it. The outputs may not overlap the inputs. Only while started.
     void process(const double* reference, const double* desired, double* error, double* taps);
@@ -84,7 +110,7 @@ class AdaptiveFilter {
     // The current N taps. Only while started.
     void copyTaps(double* taps) const;
     // The same taps in place, valid until the next block or stop.
-    const double* taps() const { return outputTaps(); }
+    const double* taps() const;
 
     // The blocks that reset the filter by the recovery rules since start. May be read from any
     // thread.
@@ -98,8 +124,12 @@ class AdaptiveFilter {
     // belongs to the block thread (set it between blocks).
     void setRecoveryRules(bool on) { recoveryRules_ = on; }
 
-    // Test hook of the robust control: multiplies one path's taps and weights by `factor`, as a
-    // runaway would leave them (between blocks, while started with the robust control).
+    // Measurement hook: how many partitions each adapting block constrains (1, the filter's
+    // schedule, up to P: all of them, the full constraint). Belongs to the block thread.
+    void setConstraintsPerBlock(int32_t count) { constraintsPerBlock_ = count; }
+
+    // Test hook of the robust control: multiplies one weight set's taps and weights by
+    // `factor`, as a runaway would leave them (between blocks, while started with it).
     void scalePathForTest(bool foreground, double factor);
 
     // A block whose largest |error| exceeds this many times the largest |desired| since the run
@@ -110,6 +140,12 @@ class AdaptiveFilter {
     static constexpr double kRunawayRatio = 1e4;
 
   private:
+    // One set of the filter's weights over the shared reference ring.
+    struct WeightSet {
+        Complex64* weights = nullptr;  // P (B + 1) bins: partition p's from p (B + 1)
+        double* taps = nullptr;        // N + B: partition p's B taps from p B, then B zeros
+    };
+
     void release();
     double takeInput(const double* reference, const double* desired);
     void resetState();
@@ -117,9 +153,30 @@ class AdaptiveFilter {
     bool filterOnly(double* error, double bound);
     double boundOfBlock() const;
     bool countdownBlock(double* error, double bound);
-    const double* outputTaps() const {
-        return control_ == StepControl::Robust ? robust_.foregroundTaps : taps_;
+    // The weights that make the output: the foreground's with the robust control.
+    const WeightSet& outputSet() const {
+        return control_ == StepControl::Robust ? foreground_ : filter_;
     }
+
+    // The partitioned filter's steps, over any weight set.
+    // The spectrum of the reference window enters the ring as X_0.
+    void takeReferenceSpectrum();
+    // X_p: the reference spectrum of p blocks ago.
+    const Complex64* referenceSpectrum(int32_t p) const;
+    // out = sum_p X_p W_p (B + 1 bins), then its inverse transform in place: y is the second half
+    // of the 2B values.
+    void filterWith(const WeightSet& set, Complex64* out) const;
+    // The same sum of products, without the inverse transform.
+    void productSum(const WeightSet& set, Complex64* out) const;
+    // The normaliser's update from the ring (S, P and the steps of every bin).
+    void updateNormaliser(double mu);
+    // W_p += E conj(X_p) step for every partition (P > 1).
+    void accumulateGradient(WeightSet& set, const Complex64* errorSpectrum) const;
+    // Partition p's weights held to its B taps (P > 1).
+    void constrainPartition(WeightSet& set, int32_t p) const;
+    // The unpartitioned filter's update and constraint (P = 1), the gradient made in place of
+    // the error spectrum.
+    void adaptWhole(WeightSet& set, Complex64* errorSpectrum);
 
     // The robust control (adaptive_filter_robust.cpp).
     bool allocateRobust();
@@ -128,33 +185,44 @@ class AdaptiveFilter {
     bool robustFilterAndAdapt(double* error);
     void robustStatistics();
     bool robustWantsCopy() const;
+    void copySet(const WeightSet& from, WeightSet& to) const;
     void resetBackground();
 
     // The recovery rules.
     bool weightsFinite() const;
     void selfReset(double* error);
 
-    int32_t blockLength_ = 0;
     StepControl control_ = StepControl::Module;
     double sampleRate_ = 0.0;
+    WeightSet foreground_;  // the robust control's (null for the module control)
     RobustState robust_;
     std::atomic<uint64_t> backgroundResets_{0};  // written by the block thread only
+    int32_t blockLength_ = 0;                    // B
+    int32_t partitions_ = 1;                     // P
+    int32_t bins_ = 0;                           // B + 1
     int32_t adaptDelay_ = 0;
     int32_t adaptCountdown_ = 0;
     std::atomic<double> stepSize_{0.0};
     std::atomic<bool> resetPending_{false};
     bool recoveryRules_ = true;
+    int32_t constraintsPerBlock_ = 1;
     double desiredPeak_ = 0.0;  // largest |desired| since start or the last reset
     const FilterKernels* kernels_ = &filterKernels();  // this block's loops
     std::atomic<uint64_t> selfResets_{0};              // written by the block thread only
 
-    double* reference_ = nullptr;    // 2N: the previous block, then this block
-    double* desired_ = nullptr;      // N: this block as it entered
-    double* taps_ = nullptr;         // 2N: the N taps, then N zeros
-    Complex64* spectrum_ = nullptr;  // N + 1 bins: the reference's
-    Complex64* weights_ = nullptr;   // N + 1 bins: the filter's, the spectrum of taps_
-    Complex64* scratch_ = nullptr;   // N + 1 bins, or 2N + 2 values in the time domain
-    double* power_ = nullptr;        // N + 1 bins
+    double* reference_ = nullptr;  // 2B: the previous block, then this block
+    double* desired_ = nullptr;    // B: this block as it entered
+    Complex64* ring_ = nullptr;    // P (B + 1) bins: the last P reference spectra
+    int32_t newest_ = 0;           // the ring's slot of X_0
+    int32_t nextConstrained_ = 0;  // the partition the next adapting block constrains
+    WeightSet filter_;
+    Complex64* scratch_ = nullptr;            // B + 1 bins, or 2B + 2 values in the time domain
+    double* power_ = nullptr;                 // B + 1 bins: the normaliser
+    double* normSum_ = nullptr;               // B + 1 bins: S (P > 1)
+    double* step_ = nullptr;                  // B + 1 bins: mu / (P + kStepRegulariser) (P > 1)
+    Complex64* constraintScratch_ = nullptr;  // B + 1 bins (P > 1)
+    double* tapsView_ = nullptr;              // N: the taps as taps() gives them (P > 1)
+    mutable bool tapsViewCurrent_ = false;
     FftRealSpec* fftSpec_ = nullptr;
     uint8_t* fftWork_ = nullptr;
 };

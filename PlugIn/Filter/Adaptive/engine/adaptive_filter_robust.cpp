@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <type_traits>
 
 #include "../dsp/dsp_memory.h"
 #include "adaptive_filter.h"
@@ -40,8 +42,8 @@ void RobustState::clearScalars() {
 }
 
 bool AdaptiveFilter::allocateRobust() {
-    const int64_t n = blockLength_;
-    const int64_t bins = n + 1;
+    const int64_t b = blockLength_;
+    const int64_t bins = bins_;
     RobustState& r = robust_;
     const auto allocate = [](auto*& array, int64_t count) {
         using T = std::remove_reference_t<decltype(*array)>;
@@ -49,8 +51,9 @@ bool AdaptiveFilter::allocateRobust() {
         if (array != nullptr) std::memset(array, 0, static_cast<size_t>(count) * sizeof(T));
         return array != nullptr;
     };
-    if (!allocate(r.foregroundTaps, n) || !allocate(r.foregroundWeights, bins) ||
-        !allocate(r.foregroundScratch, bins) || !allocate(r.backgroundError, n) ||
+    if (!allocate(foreground_.weights, partitions_ * bins) ||
+        !allocate(foreground_.taps, partitions_ * b + b) || !allocate(r.foregroundScratch, bins) ||
+        !allocate(r.echoSpectrum, bins) || !allocate(r.backgroundError, b) ||
         !allocate(r.heldPower, bins) || !allocate(r.errorPower, bins) ||
         !allocate(r.noiseFloor, bins) || !allocate(r.echoPower, bins) || !allocate(r.step, bins)) {
         return false;
@@ -62,42 +65,49 @@ bool AdaptiveFilter::allocateRobust() {
 
 void AdaptiveFilter::releaseRobust() {
     RobustState& r = robust_;
-    for (double** array : {&r.foregroundTaps, &r.backgroundError, &r.heldPower, &r.errorPower,
+    for (double** array : {&foreground_.taps, &r.backgroundError, &r.heldPower, &r.errorPower,
                            &r.noiseFloor, &r.echoPower, &r.step}) {
         dspFree(*array);
         *array = nullptr;
     }
-    for (Complex64** array : {&r.foregroundWeights, &r.foregroundScratch}) {
+    for (Complex64** array : {&foreground_.weights, &r.foregroundScratch, &r.echoSpectrum}) {
         dspFree(*array);
         *array = nullptr;
     }
 }
 
-// Both paths and every statistic start again from nothing.
+// Both weight sets and every statistic start again from nothing.
 void AdaptiveFilter::resetRobust() {
     RobustState& r = robust_;
-    const auto n = static_cast<size_t>(blockLength_);
-    std::memset(r.foregroundTaps, 0, n * sizeof(double));
-    std::memset(r.backgroundError, 0, n * sizeof(double));
-    for (Complex64* array : {r.foregroundWeights, r.foregroundScratch}) {
-        std::memset(array, 0, (n + 1) * sizeof(Complex64));
+    const auto b = static_cast<size_t>(blockLength_);
+    const auto bins = static_cast<size_t>(bins_);
+    const auto p = static_cast<size_t>(partitions_);
+    std::memset(foreground_.weights, 0, p * bins * sizeof(Complex64));
+    std::memset(foreground_.taps, 0, (p * b + b) * sizeof(double));
+    std::memset(r.backgroundError, 0, b * sizeof(double));
+    for (Complex64* array : {r.foregroundScratch, r.echoSpectrum}) {
+        std::memset(array, 0, bins * sizeof(Complex64));
     }
     for (double* array : {r.heldPower, r.errorPower, r.noiseFloor, r.echoPower, r.step}) {
-        std::memset(array, 0, (n + 1) * sizeof(double));
+        std::memset(array, 0, bins * sizeof(double));
     }
     r.clearScalars();
+}
+
+void AdaptiveFilter::copySet(const WeightSet& from, WeightSet& to) const {
+    const auto b = static_cast<size_t>(blockLength_);
+    const auto p = static_cast<size_t>(partitions_);
+    std::memcpy(to.weights, from.weights, p * static_cast<size_t>(bins_) * sizeof(Complex64));
+    std::memcpy(to.taps, from.taps, (p * b + b) * sizeof(double));
 }
 
 // The background starts again from the foreground; its step statistics from nothing (they may
 // hold what made it run away).
 void AdaptiveFilter::resetBackground() {
     RobustState& r = robust_;
-    const auto n = static_cast<size_t>(blockLength_);
-    std::memcpy(taps_, r.foregroundTaps, n * sizeof(double));
-    std::memset(taps_ + n, 0, n * sizeof(double));
-    std::memcpy(weights_, r.foregroundWeights, (n + 1) * sizeof(Complex64));
+    copySet(foreground_, filter_);
     for (double* array : {r.errorPower, r.noiseFloor, r.echoPower}) {
-        std::memset(array, 0, (n + 1) * sizeof(double));
+        std::memset(array, 0, static_cast<size_t>(bins_) * sizeof(double));
     }
     r.covariance = r.variance = 0.0;
     r.background = r.foreground;
@@ -110,20 +120,20 @@ void AdaptiveFilter::resetBackground() {
                             std::memory_order_relaxed);
 }
 
-// The power estimate, the floor, the error's statistics and the leakage; leaves in r.step each
-// bin's step over its normaliser. The background's error spectrum E is in scratch_.
+// The error's statistics and the leakage; leaves in r.step each bin's step over its normaliser
+// (the normaliser's power estimate is already updated). The background's error spectrum E is in
+// scratch_, its echo estimate Y in r.echoSpectrum.
 void AdaptiveFilter::robustStatistics() {
     RobustState& r = robust_;
     const Coefficients& c = r.coefficients;
     const RobustKernels& loops = robustKernels();
-    const int32_t bins = blockLength_ + 1;
-    kernels_->updatePower(spectrum_, power_, bins);
+    const int32_t bins = bins_;
 
     // S and V, and the regression's sums of |E|^2 on |Y|^2 = |X W|^2 across the bins.
     const bool first = !r.statisticsStarted;
     const RobustBins arrays = {r.errorPower, r.noiseFloor, r.echoPower};
     double sums[kMeasureSums] = {};
-    loops.measure(scratch_, spectrum_, weights_, power_, arrays, bins,
+    loops.measure(scratch_, r.echoSpectrum, power_, arrays, bins,
                   {first ? 1.0 : c.error, c.rise, first}, sums);
     const double count = bins;
     r.heldLevel = std::max(sums[kSumPower] / count, r.heldLevel * c.hold);
@@ -156,14 +166,17 @@ bool AdaptiveFilter::robustWantsCopy() const {
 bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     RobustState& r = robust_;
     const Coefficients& c = r.coefficients;
+    const RobustKernels& loops = robustKernels();
     const int32_t n = blockLength_;
     const auto bytes = static_cast<size_t>(n) * sizeof(double);
     const double bound = boundOfBlock();
-    dspFftRealFwd(reference_, spectrum_, fftSpec_, fftWork_);  // X
+    takeReferenceSpectrum();  // X_0
     if (adaptCountdown_ != 0) return countdownBlock(error, bound);
 
-    // The background: e_b = d - y_b, then [0, e_b] and its spectrum E in scratch_.
-    kernels_->multiply(spectrum_, weights_, scratch_, n + 1);
+    // The background: Y = sum X_p W_p, e_b = d - y_b, then [0, e_b] and its spectrum E in
+    // scratch_.
+    productSum(filter_, scratch_);
+    std::memcpy(r.echoSpectrum, scratch_, static_cast<size_t>(bins_) * sizeof(Complex64));
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     double* y = &scratch_->re;
     kernels_->subtractBounded(desired_, y + n, r.backgroundError, n,
@@ -172,41 +185,59 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);
 
     // The foreground: the output.
-    kernels_->multiply(spectrum_, r.foregroundWeights, r.foregroundScratch, n + 1);
-    dspFftRealInvInPlace(r.foregroundScratch, fftSpec_, fftWork_);
+    filterWith(foreground_, r.foregroundScratch);
     const bool within =
         kernels_->subtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
 
     double energies[kEnergies] = {};
-    robustKernels().energies(r.backgroundError, error, desired_, n, energies);
+    loops.energies(r.backgroundError, error, desired_, n, energies);
     r.background += c.decision * (energies[kEnergyBackground] - r.background);
     r.foreground += c.decision * (energies[kEnergyForeground] - r.foreground);
     r.mic += c.decision * (energies[kEnergyMic] - r.mic);
     r.difference += c.decision * (energies[kEnergyDifference] - r.difference);
     if (!r.adapted && r.background < kAdaptedMicShare * r.mic) r.adapted = true;
 
+    // The normaliser's power estimate as the module control makes it, then the steps.
+    if (partitions_ == 1) {
+        kernels_->updatePower(referenceSpectrum(0), power_, bins_);
+    } else {
+        updateNormaliser(stepSize());
+    }
     robustStatistics();
+    // The weights that made the background's error, before this block's update.
     if (robustWantsCopy()) {
-        // The weights that made the background's error, before this block's update.
-        std::memcpy(r.foregroundTaps, taps_, bytes);
-        std::memcpy(r.foregroundWeights, weights_, static_cast<size_t>(n + 1) * sizeof(Complex64));
+        copySet(filter_, foreground_);
         r.foreground = r.background;
     }
 
-    // G = E conj(X) step, constrained to N taps as in the module control.
-    robustKernels().gradient(spectrum_, scratch_, r.step, n + 1);
-    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-    kernels_->addTo(&scratch_->re, taps_, n);
-    dspFftRealFwd(taps_, weights_, fftSpec_, fftWork_);
+    if (partitions_ == 1) {
+        // G = E conj(X) step, constrained to N taps as the module control's update.
+        loops.gradient(referenceSpectrum(0), scratch_, r.step, bins_);
+        dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
+        kernels_->addTo(&scratch_->re, filter_.taps, n);
+        dspFftRealFwd(filter_.taps, filter_.weights, fftSpec_, fftWork_);
+    } else {
+        for (int32_t p = 0; p < partitions_; ++p) {
+            kernels_->accumulateGradient(referenceSpectrum(p), scratch_, r.step,
+                                         filter_.weights + static_cast<int64_t>(p) * bins_, bins_);
+        }
+        const int32_t count = std::clamp(constraintsPerBlock_, 1, partitions_);
+        for (int32_t k = 0; k < count; ++k) {
+            constrainPartition(filter_, nextConstrained_);
+            nextConstrained_ = nextConstrained_ + 1 == partitions_ ? 0 : nextConstrained_ + 1;
+        }
+    }
 
     if (!weightsFinite() || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();
     return recoveryRules_ && !within;
 }
 
 void AdaptiveFilter::scalePathForTest(bool foreground, double factor) {
-    const int32_t n = blockLength_;
-    double* taps = foreground ? robust_.foregroundTaps : taps_;
-    Complex64* weights = foreground ? robust_.foregroundWeights : weights_;
-    for (int32_t i = 0; i < n; ++i) taps[i] *= factor;
-    for (int32_t k = 0; k <= n; ++k) weights[k] = {weights[k].re * factor, weights[k].im * factor};
+    WeightSet& set = foreground ? foreground_ : filter_;
+    const int64_t taps = static_cast<int64_t>(partitions_) * blockLength_;
+    for (int64_t i = 0; i < taps; ++i) set.taps[i] *= factor;
+    for (int64_t k = 0; k < static_cast<int64_t>(partitions_) * bins_; ++k) {
+        set.weights[k] = {set.weights[k].re * factor, set.weights[k].im * factor};
+    }
+    tapsViewCurrent_ = false;
 }

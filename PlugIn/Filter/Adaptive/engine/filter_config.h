@@ -15,8 +15,14 @@ enum class StepControl {
 
 // What AdaptiveFilter::start takes.
 struct FilterConfig {
-    int32_t blockLength = 0;  // N: the block length and the number of taps
+    // N: the number of taps, a power of two.
+    int32_t length = 0;
+    // B: the block length, the latency and the partition size, a power of two up to N; the
+    // filter runs P = N / B partitions of B taps. 0 means N: one partition, the effect module's
+    // filter.
+    int32_t partition = 0;
     double stepSize = 0.0;
+    // Blocks (of B samples) that filter before the first adaptation.
     int32_t adaptationDelay = 0;
     StepControl control = StepControl::Module;
     // Samples per second, for the robust control's time constants (which are in seconds); the

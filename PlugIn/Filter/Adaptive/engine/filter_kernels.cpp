@@ -14,8 +14,17 @@ void multiply(const Complex64* a, const Complex64* b, Complex64* product, int32_
     for (int32_t i = 0; i < count; ++i) store(product[i], mul(load(a[i]), load(b[i])));
 }
 
+void multiplyAdd(const Complex64* a, const Complex64* b, Complex64* acc, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        store(acc[i], add(load(acc[i]), mul(load(a[i]), load(b[i]))));
+}
+
+inline double smoothedPower(double norm, double power) {
+    return kPowerNewShare * norm + kPowerOldShare * power;
+}
+
 inline double updatedPower(Cx x, double power) {
-    return kPowerNewShare * norm(x) + kPowerOldShare * power;
+    return smoothedPower(norm(x), power);
 }
 
 void updatePower(const Complex64* x, double* power, int32_t count) {
@@ -28,6 +37,25 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
         const double p = updatedPower(xi, power[i]);
         power[i] = p;
         store(e[i], scaleBy(mulConj(load(e[i]), xi), mu / (p + kStepRegulariser)));
+    }
+}
+
+void addNorms(const Complex64* x, double* sum, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) sum[i] += norm(load(x[i]));
+}
+
+void normalisedSteps(const double* sum, double* power, double* step, int32_t count, double mu) {
+    for (int32_t i = 0; i < count; ++i) {
+        const double p = smoothedPower(sum[i], power[i]);
+        power[i] = p;
+        step[i] = mu / (p + kStepRegulariser);
+    }
+}
+
+void accumulateGradient(const Complex64* x, const Complex64* e, const double* step, Complex64* w,
+                        int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        store(w[i], add(load(w[i]), scaleBy(mulConj(load(e[i]), load(x[i])), step[i])));
     }
 }
 
@@ -70,7 +98,18 @@ void addTo(const double* increment, double* values, int32_t count) {
 }  // namespace
 
 constinit const FilterKernels filterKernelsScalar = {
-    "scalar", multiply, updatePower, gradient, admit, subtractBounded, allFinite, addTo,
+    .name = "scalar",
+    .multiply = multiply,
+    .multiplyAdd = multiplyAdd,
+    .updatePower = updatePower,
+    .addNorms = addNorms,
+    .normalisedSteps = normalisedSteps,
+    .accumulateGradient = accumulateGradient,
+    .gradient = gradient,
+    .admit = admit,
+    .subtractBounded = subtractBounded,
+    .allFinite = allFinite,
+    .addTo = addTo,
 };
 
 const FilterKernels& filterKernels() {

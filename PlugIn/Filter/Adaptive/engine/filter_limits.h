@@ -67,6 +67,13 @@ constexpr bool isFilterBlockLength(int64_t n) {
     return isPowerOfTwo(n) && n >= kMinBlockLength && n <= kMaxBlockLength;
 }
 
+// Whether the filter of `length` taps runs blocks (partitions) of `partition` samples: a power of
+// two up to the length. One partition (partition = length) is the effect module's filter; fewer
+// samples a block give a latency of one block whatever the length.
+constexpr bool isFilterPartition(int64_t length, int64_t partition) {
+    return isFilterBlockLength(length) && isPowerOfTwo(partition) && partition <= length;
+}
+
 static_assert(kMaxBlockLength == int32_t{1} << 25);
 
 }  // namespace filter_limits

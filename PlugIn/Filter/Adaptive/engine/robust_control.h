@@ -54,18 +54,17 @@ struct Coefficients {
 
 }  // namespace robust_control
 
-// What the robust control keeps beside the filter's own arrays (all null for the module
-// control).
+// What the robust control keeps beside the filter's own arrays and its foreground weight set
+// (all null for the module control). Per-bin arrays have B + 1 bins.
 struct RobustState {
-    double* foregroundTaps = nullptr;        // N
-    Complex64* foregroundWeights = nullptr;  // N + 1
-    Complex64* foregroundScratch = nullptr;  // N + 1 bins, or 2N + 2 values
-    double* backgroundError = nullptr;       // N
-    double* heldPower = nullptr;             // N + 1: Q
-    double* errorPower = nullptr;            // N + 1: S
-    double* noiseFloor = nullptr;            // N + 1: V
-    double* echoPower = nullptr;             // N + 1: |Y|^2 smoothed
-    double* step = nullptr;                  // N + 1: this block's step over its normaliser
+    Complex64* foregroundScratch = nullptr;  // B + 1 bins, or 2B + 2 values
+    Complex64* echoSpectrum = nullptr;       // Y = sum_p X_p W_p of the background
+    double* backgroundError = nullptr;       // B
+    double* heldPower = nullptr;             // Q
+    double* errorPower = nullptr;            // S
+    double* noiseFloor = nullptr;            // V
+    double* echoPower = nullptr;             // |Y|^2 smoothed
+    double* step = nullptr;                  // this block's step over its normaliser
     robust_control::Coefficients coefficients;
     // Scalars, zero at start and after a reset.
     double heldLevel = 0.0;  // L

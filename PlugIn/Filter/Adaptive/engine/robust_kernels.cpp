@@ -15,13 +15,11 @@ inline double minOf(double a, double b) {
     return a < b ? a : b;
 }
 
-void measure(const Complex64* e, const Complex64* x, const Complex64* w, const double* power,
-             const RobustBins& bins, int32_t count, const RobustMeasure& how, double* sums) {
+void measure(const Complex64* e, const Complex64* y, const double* power, const RobustBins& bins,
+             int32_t count, const RobustMeasure& how, double* sums) {
     for (int32_t k = 0; k < count; ++k) {
         const double pe = e[k].re * e[k].re + e[k].im * e[k].im;
-        const double yRe = x[k].re * w[k].re - x[k].im * w[k].im;
-        const double yIm = x[k].im * w[k].re + x[k].re * w[k].im;
-        const double py = yRe * yRe + yIm * yIm;
+        const double py = y[k].re * y[k].re + y[k].im * y[k].im;
         const double s = bins.errorPower[k] + how.errorWeight * (pe - bins.errorPower[k]);
         bins.errorPower[k] = s;
         bins.noiseFloor[k] = how.first ? s : minOf(s, bins.noiseFloor[k] * how.rise);

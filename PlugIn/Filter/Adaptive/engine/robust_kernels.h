@@ -40,10 +40,10 @@ enum RobustEnergy {
 
 struct RobustKernels {
     const char* name;
-    // |E|^2 and |Y|^2 = |X W|^2 per bin into S (smoothed), V = min(S, V rise) (S on the first
-    // block) and the smoothed |Y|^2; adds to sums (RobustSum) the power P, |Y|^2, |E|^2,
-    // |Y|^2 |E|^2 and |Y|^4 of the bins.
-    void (*measure)(const Complex64* e, const Complex64* x, const Complex64* w, const double* power,
+    // |E|^2 and |Y|^2 per bin into S (smoothed), V = min(S, V rise) (S on the first block) and
+    // the smoothed |Y|^2; adds to sums (RobustSum) the power P, |Y|^2, |E|^2, |Y|^2 |E|^2 and
+    // |Y|^4 of the bins.
+    void (*measure)(const Complex64* e, const Complex64* y, const double* power,
                     const RobustBins& bins, int32_t count, const RobustMeasure& how, double* sums);
     // Each bin's held power max(P, held hold) and its step over its normaliser:
     //   min(largest, max(smallest, max(S - V, eta |Y|^2) / S))

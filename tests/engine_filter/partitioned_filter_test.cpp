@@ -1,0 +1,343 @@
+// The partitioned filter (B < N) against the unpartitioned one (B = N): the same filter bit for
+// bit at B = N, the same converged taps on a known response, its output the convolution with
+// its own taps, the partitions' and the ring's edges (B = 1, B = N / 2, P = 4096), the delay in
+// blocks, resets, and nothing allocated while blocks run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "adaptive_filter.h"
+#include "dsp_memory.h"
+#include "filter_run.h"
+
+namespace {
+
+using Samples = std::vector<double>;
+
+// A room-like response of `taps` taps: a bulk delay of taps / 16, a direct sound, then a noise
+// tail decaying by 60 dB.
+Samples roomResponse(size_t taps, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    Samples h(taps, 0.0);
+    const size_t bulk = taps / 16;
+    h[bulk] = 0.8;
+    for (size_t k = bulk + 1; k < taps; ++k) {
+        const double decay =
+            std::pow(10.0, -3.0 * static_cast<double>(k - bulk) / static_cast<double>(taps - bulk));
+        h[k] = 0.3 * decay * normal(random);
+    }
+    return h;
+}
+
+// d = h * x + noise at noiseDb below x's level.
+Samples throughPath(const Samples& x, const Samples& h, double noiseLevel, uint32_t seed) {
+    const Samples noise = whiteNoise(seed, noiseLevel, x.size());
+    Samples d(x.size());
+    for (size_t n = 0; n < x.size(); ++n) {
+        double y = 0.0;
+        for (size_t k = 0; k < h.size() && k <= n; ++k) y += h[k] * x[n - k];
+        d[n] = y + noise[n];
+    }
+    return d;
+}
+
+// 10 log10 ||w - h||^2 / ||h||^2, h extended by zeros to w's length.
+double misalignmentDb(const Samples& w, const Samples& h) {
+    double miss = 0.0;
+    double norm = 0.0;
+    for (size_t k = 0; k < w.size(); ++k) {
+        const double target = k < h.size() ? h[k] : 0.0;
+        miss += (w[k] - target) * (w[k] - target);
+        norm += target * target;
+    }
+    return 10.0 * std::log10(miss / norm);
+}
+
+struct PartitionedRun {
+    Samples error;
+    Samples taps;  // after the last block
+    uint64_t selfResets = 0;
+};
+
+PartitionedRun runPartitioned(int32_t length, int32_t partition, double mu, const Samples& x,
+                              const Samples& d, int32_t delay = 0) {
+    AdaptiveFilter filter;
+    PartitionedRun run;
+    if (!filter.start(FilterConfig{
+            .length = length, .partition = partition, .stepSize = mu, .adaptationDelay = delay})) {
+        ADD_FAILURE() << "start failed for N = " << length << ", B = " << partition;
+        return run;
+    }
+    const size_t b = static_cast<size_t>(filter.blockLength());
+    run.error.resize(x.size());
+    for (size_t at = 0; at + b <= x.size(); at += b) {
+        filter.process(x.data() + at, d.data() + at, run.error.data() + at, nullptr);
+    }
+    run.taps.resize(static_cast<size_t>(length));
+    filter.copyTaps(run.taps.data());
+    run.selfResets = filter.selfResets();
+    return run;
+}
+
+bool sameBits(const Samples& a, const Samples& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(PartitionedFilter, OnePartitionIsTheUnpartitionedFilterBitForBit) {
+    const int32_t n = 256;
+    const Samples x = whiteNoise(3, 0.1, 40 * n);
+    const Samples d = throughPath(x, roomResponse(200, 4), 1e-3, 5);
+    FilterSettings settings = settingsFor(n, 0.4);
+    settings.delay = 2;
+    const FilterRun whole = runFilter(settings, x, d);
+    for (const int32_t partition : {0, n}) {
+        SCOPED_TRACE(partition);
+        const PartitionedRun run = runPartitioned(n, partition, 0.4, x, d, 2);
+        EXPECT_TRUE(sameBits(run.error, whole.error));
+        EXPECT_TRUE(sameBits(run.taps, whole.finalTaps));
+    }
+}
+
+// White noise at -20 dB through a room of 700 taps, with noise at -80 dB: after 6 s at mu = 0.3
+// the unpartitioned filter's misalignment is about -72 dB. The partitioned filters (P = 2 to 16)
+// end no worse than 1.5 dB above it (they settle 1 to 4 dB deeper: they adapt in smaller steps
+// more often), and their taps agree with its taps to 60 dB below the response.
+TEST(PartitionedFilter, ConvergedTapsMatchTheUnpartitionedFilters) {
+    const int32_t n = 1024;
+    const size_t samples = 6 * 16000 - (6 * 16000) % n;
+    const Samples x = whiteNoise(3, 0.1, samples);
+    const Samples h = roomResponse(700, 4);
+    const Samples d = throughPath(x, h, 1e-4, 5);
+    const PartitionedRun whole = runPartitioned(n, n, 0.3, x, d);
+    const double wholeMiss = misalignmentDb(whole.taps, h);
+    EXPECT_LT(wholeMiss, -65.0);
+    for (const int32_t partition : {512, 256, 128, 64}) {
+        SCOPED_TRACE(partition);
+        const PartitionedRun run = runPartitioned(n, partition, 0.3, x, d);
+        EXPECT_EQ(run.selfResets, 0u);
+        EXPECT_LT(misalignmentDb(run.taps, h), wholeMiss + 1.5);
+        EXPECT_LT(misalignmentDb(run.taps, whole.taps), -60.0);
+    }
+}
+
+// Once every partition has been constrained with the step at 0, the weights are exactly the
+// spectra of the taps, so the error is d minus the convolution of the reference with the taps
+// the filter hands out, sample by sample and with no delay beyond the block: the ring pairs
+// each partition with the reference of its own blocks. Also at the ring's edges: B = 1, B =
+// N / 2, and P = 4096.
+TEST(PartitionedFilter, OutputIsTheConvolutionWithItsOwnTaps) {
+    struct Case {
+        int32_t length, partition;
+    };
+    for (const Case c : {Case{16, 1}, Case{512, 64}, Case{1024, 512}, Case{4096, 1}}) {
+        SCOPED_TRACE(testing::Message() << "N = " << c.length << ", B = " << c.partition);
+        const size_t n = static_cast<size_t>(c.length);
+        const size_t b = static_cast<size_t>(c.partition);
+        const size_t train = 2 * n;
+        const size_t settle = n;  // P blocks: every partition constrained once
+        const size_t check = std::max<size_t>(n, 64);
+        const Samples x = whiteNoise(7, 0.1, train + settle + check);
+        const Samples d = throughPath(x, roomResponse(n * 3 / 4 + 1, 8), 1e-3, 9);
+        AdaptiveFilter filter;
+        ASSERT_TRUE(filter.start(FilterConfig{
+            .length = c.length, .partition = c.partition, .stepSize = 0.5, .adaptationDelay = 0}));
+        ASSERT_EQ(filter.partitions(), c.length / c.partition);
+        ASSERT_EQ(filter.latency(), c.partition);
+        Samples error(x.size());
+        size_t at = 0;
+        for (; at < train; at += b) filter.process(&x[at], &d[at], &error[at], nullptr);
+        filter.setStepSize(0.0);
+        for (; at < train + settle; at += b) filter.process(&x[at], &d[at], &error[at], nullptr);
+        const Samples taps(filter.taps(), filter.taps() + n);
+        double largest = 0.0;
+        for (double t : taps) largest = std::max(largest, std::fabs(t));
+        ASSERT_GT(largest, 0.1);  // trained
+        double worst = 0.0;
+        for (; at < x.size(); at += b) {
+            filter.process(&x[at], &d[at], &error[at], nullptr);
+            for (size_t k = at; k < at + b; ++k) {
+                long double y = 0.0L;
+                for (size_t j = 0; j < n && j <= k; ++j) {
+                    y += static_cast<long double>(taps[j]) * static_cast<long double>(x[k - j]);
+                }
+                worst = std::max(worst, std::fabs(static_cast<double>(d[k] - y) - error[k]));
+            }
+        }
+        EXPECT_LT(worst, 1e-12);
+    }
+}
+
+TEST(PartitionedFilter, StartTakesPowersOfTwoWithTheBlockWithinTheLength) {
+    struct Case {
+        int32_t length, partition;
+        bool starts;
+        int32_t partitions;
+    };
+    const Case cases[] = {
+        {1024, 0, true, 1},
+        {1024, 1024, true, 1},
+        {1024, 256, true, 4},
+        {1024, 1, true, 1024},
+        {1, 1, true, 1},
+        {1024, 2048, false, 0},
+        {1024, 96, false, 0},
+        {1024, -256, false, 0},
+        {1000, 8, false, 0},
+        {0, 0, false, 0},
+        {AdaptiveFilter::kMaxBlockLength * 2, 1024, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N = " << c.length << ", B = " << c.partition);
+        AdaptiveFilter filter;
+        EXPECT_EQ(filter.start(FilterConfig{.length = c.length, .partition = c.partition}),
+                  c.starts);
+        EXPECT_EQ(filter.started(), c.starts);
+        EXPECT_EQ(filter.partitions(), c.partitions);
+        EXPECT_EQ(filter.length(), c.starts ? c.length : 0);
+        EXPECT_EQ(filter.blockLength() * c.partitions, filter.length());
+    }
+}
+
+// The adaptation delay counts the filter's blocks, B samples each.
+TEST(PartitionedFilter, DelayCountsBlocksOfThePartition) {
+    const int32_t n = 64;
+    const int32_t b = 16;
+    AdaptiveFilter filter;
+    ASSERT_TRUE(filter.start(
+        FilterConfig{.length = n, .partition = b, .stepSize = 0.5, .adaptationDelay = 3}));
+    const Samples x = whiteNoise(21, 0.1, 5 * b);
+    const Samples d = throughPath(x, {0.0, 0.5, 0.25}, 0.0, 22);
+    Samples error(b), taps(n);
+    for (int block = 0; block < 5; ++block) {
+        const size_t at = static_cast<size_t>(block * b);
+        filter.process(&x[at], &d[at], error.data(), taps.data());
+        const bool adapted = std::any_of(taps.begin(), taps.end(), [](double t) { return t != 0; });
+        EXPECT_EQ(adapted, block >= 3) << "block " << block;
+        if (block <= 3) {
+            EXPECT_TRUE(std::equal(error.begin(), error.end(), d.begin() + at))
+                << "block " << block;
+        }
+    }
+}
+
+// A reset clears the ring and the constraint's turn too: from the block after it, the filter is
+// one started afresh, bit for bit.
+TEST(PartitionedFilter, ResetStartsItAfresh) {
+    const int32_t n = 256;
+    const int32_t b = 32;
+    const Samples x = whiteNoise(31, 0.1, 40 * b);
+    const Samples d = throughPath(x, roomResponse(200, 32), 1e-3, 33);
+    AdaptiveFilter filter, fresh;
+    const FilterConfig config{.length = n, .partition = b, .stepSize = 0.4, .adaptationDelay = 1};
+    ASSERT_TRUE(filter.start(config));
+    ASSERT_TRUE(fresh.start(config));
+    Samples error(b), freshError(b), taps(n), freshTaps(n);
+    for (int block = 0; block < 13; ++block) {
+        filter.process(&x[block * b], &d[block * b], error.data(), nullptr);
+    }
+    filter.requestReset();
+    filter.process(&x[13 * b], &d[13 * b], error.data(), taps.data());
+    EXPECT_TRUE(std::all_of(error.begin(), error.end(), [](double e) { return e == 0.0; }));
+    EXPECT_TRUE(std::all_of(taps.begin(), taps.end(), [](double t) { return t == 0.0; }));
+    for (int block = 14; block < 40; ++block) {
+        filter.process(&x[block * b], &d[block * b], error.data(), taps.data());
+        fresh.process(&x[block * b], &d[block * b], freshError.data(), freshTaps.data());
+        ASSERT_TRUE(sameBits(error, freshError)) << "block " << block;
+        ASSERT_TRUE(sameBits(taps, freshTaps)) << "block " << block;
+    }
+}
+
+// The recovery rules with partitions: overflowing weights reset the filter in their block, and
+// one non-finite input sample enters as 0 and leaves nothing lasting.
+TEST(PartitionedFilter, RecoveryRulesHold) {
+    {
+        AdaptiveFilter filter;
+        ASSERT_TRUE(filter.start(FilterConfig{.length = 4, .partition = 2, .stepSize = 0.3}));
+        const double x[] = {1e200, -1e200};
+        const double d[] = {1e200, 3.0};
+        double error[2] = {};
+        double taps[4] = {1, 1, 1, 1};
+        filter.process(x, d, error, taps);
+        EXPECT_EQ(filter.selfResets(), 1u);
+        EXPECT_EQ(error[0], d[0]);
+        EXPECT_EQ(error[1], d[1]);
+        for (double t : taps) EXPECT_EQ(t, 0.0);
+    }
+    const int32_t n = 512;
+    const int32_t b = 64;
+    const size_t samples = 90 * n;
+    const Samples x = whiteNoise(41, 0.1, samples);
+    const Samples d = throughPath(x, roomResponse(400, 42), 1e-3, 43);
+    const PartitionedRun undisturbed = runPartitioned(n, b, 0.3, x, d);
+    const double settledDb = powerDb(undisturbed.error, samples - 10 * n, samples);
+    ASSERT_LT(settledDb - powerDb(d, 0, samples), -30.0);
+    for (const bool intoReference : {true, false}) {
+        SCOPED_TRACE(intoReference ? "NaN in the reference" : "NaN in the desired signal");
+        Samples xi = x, di = d;
+        (intoReference ? xi : di)[29 * n + 17] = std::numeric_limits<double>::quiet_NaN();
+        const PartitionedRun run = runPartitioned(n, b, 0.3, xi, di);
+        EXPECT_TRUE(std::all_of(run.error.begin(), run.error.end(),
+                                [](double e) { return std::isfinite(e); }));
+        EXPECT_EQ(run.selfResets, 0u);
+        EXPECT_NEAR(powerDb(run.error, samples - 10 * n, samples), settledDb, 3.0);
+    }
+}
+
+// The signal-processing library's allocations, counted, with a failure on request.
+struct CountedAllocations {
+    static inline long allocations = 0;
+    static inline long releases = 0;
+    static inline long failFrom = -1;
+    static void* allocate(size_t bytes) {
+        if (failFrom >= 0 && allocations >= failFrom) return nullptr;
+        ++allocations;
+        return std::malloc(bytes);
+    }
+    static void release(void* p) {
+        if (p != nullptr) ++releases;
+        std::free(p);
+    }
+};
+
+TEST(PartitionedFilter, AllocatesAtStartOnlyAndReleasesEverything) {
+    const DspMemoryTable saved = dspMemoryTable;
+    dspMemoryTable = {&CountedAllocations::allocate, &CountedAllocations::release};
+    const FilterConfig config{.length = 1024, .partition = 128, .stepSize = 0.3};
+    const Samples x = whiteNoise(51, 0.1, 128 * 20);
+    const Samples d = throughPath(x, roomResponse(100, 52), 1e-3, 53);
+    long atStart = 0;
+    {
+        CountedAllocations::allocations = CountedAllocations::releases = 0;
+        CountedAllocations::failFrom = -1;
+        AdaptiveFilter filter;
+        ASSERT_TRUE(filter.start(config));
+        atStart = CountedAllocations::allocations;
+        Samples error(128), taps(1024);
+        for (int block = 0; block < 20; ++block) {
+            filter.process(&x[block * 128], &d[block * 128], error.data(), taps.data());
+            filter.taps();
+        }
+        EXPECT_EQ(CountedAllocations::allocations, atStart);
+        filter.stop();
+        EXPECT_EQ(CountedAllocations::releases, atStart);
+    }
+    // A start whose k-th allocation fails holds nothing.
+    for (long k = 0; k < atStart; ++k) {
+        CountedAllocations::allocations = CountedAllocations::releases = 0;
+        CountedAllocations::failFrom = k;
+        AdaptiveFilter filter;
+        EXPECT_FALSE(filter.start(config)) << "allocation " << k;
+        EXPECT_FALSE(filter.started());
+        EXPECT_EQ(CountedAllocations::releases, CountedAllocations::allocations) << k;
+    }
+    dspMemoryTable = saved;
+}
+
+}  // namespace
