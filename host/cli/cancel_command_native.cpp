@@ -55,7 +55,7 @@ class EngineBlocks : public BlockFilter {
 
 int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     if (std::string problem = checkOptions(options); !problem.empty()) {
-        return commandFailure(problem);
+        return commandUsageError(problem);
     }
     if (std::string problem = checkRecordingFiles(options); !problem.empty()) {
         return commandFailure(problem);
