@@ -5,7 +5,7 @@ ratio, for the whole job and for the filter alone (cancel's processing_s against
 quenbar.cancel call).
 
   /usr/bin/python3 bench/cancel/cancel_vs_python.py --host build/native/host/quenbar-host \\
-      --python-path build/native/python [--core 3] [--repeats 5] [--control robust]
+      --python-path build/native/python [--core 3] [--repeats 5]
 """
 import argparse
 import json
@@ -84,7 +84,7 @@ def main():
     parser.add_argument("--python-path", required=True, type=pathlib.Path)
     parser.add_argument("--core", type=int, default=3)
     parser.add_argument("--repeats", type=int, default=5)
-    parser.add_argument("--control", default="module", choices=["robust", "module"])
+    parser.add_argument("--control", default="module", choices=["module"])
     parser.add_argument("--folder", default="/dev/shm",
                         help="where the files go (default /dev/shm: a tmpfs, so that neither "
                              "side's time holds the disk's; elsewhere cancel's time holds the "
