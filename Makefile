@@ -48,6 +48,8 @@ bench: native
 	$(NATIVE)/bench/process_bench
 	$(NATIVE)/bench/control_bench
 	taskset -c $(BENCH_CORES) env PYTHONPATH=$(NATIVE)/python /usr/bin/python3 bench/python/threads_bench.py
+	/usr/bin/python3 bench/cancel/cancel_vs_python.py --host $(NATIVE)/host/quenbar-host \
+		--python-path $(NATIVE)/python
 
 clean:
 	rm -rf build

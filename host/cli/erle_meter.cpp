@@ -1,5 +1,6 @@
 #include "erle_meter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +16,32 @@ void ErleMeter::add(double target, double error) {
     total_.targetEnergy += target * target;
     total_.errorEnergy += error * error;
     ++total_.samples;
+}
+
+void ErleMeter::add(const double* target, const double* error, size_t count) {
+    while (count > 0) {
+        if (windows_.empty() || windows_.back().samples == windowSamples_) windows_.emplace_back();
+        Window& window = windows_.back();
+        const size_t take = std::min(count, windowSamples_ - window.samples);
+        // Summed in the order add(double, double) sums them: the same energies to the bit.
+        double windowTarget = window.targetEnergy, windowError = window.errorEnergy;
+        double totalTarget = total_.targetEnergy, totalError = total_.errorEnergy;
+        for (size_t i = 0; i < take; ++i) {
+            windowTarget += target[i] * target[i];
+            windowError += error[i] * error[i];
+            totalTarget += target[i] * target[i];
+            totalError += error[i] * error[i];
+        }
+        window.targetEnergy = windowTarget;
+        window.errorEnergy = windowError;
+        window.samples += take;
+        total_.targetEnergy = totalTarget;
+        total_.errorEnergy = totalError;
+        total_.samples += take;
+        target += take;
+        error += take;
+        count -= take;
+    }
 }
 
 std::optional<double> ErleMeter::erleDb(const Window& window) {

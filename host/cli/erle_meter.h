@@ -13,6 +13,8 @@ class ErleMeter {
     // Room for the windows of this many samples, so that adding them allocates nothing.
     void reserveFor(size_t samples) { windows_.reserve(samples / windowSamples_ + 1); }
     void add(double target, double error);
+    // The same for `count` samples of each, as one loop per window.
+    void add(const double* target, const double* error, size_t count);
 
     struct Window {
         double targetEnergy = 0.0;

@@ -15,9 +15,12 @@ struct Example {
 constexpr Example kExamples[] = {
     {"The built-in example, its tables only:", "quenbar-host demo --no-picture"},
     {"Cancel the echo of far.wav in mic.wav:",
-     "quenbar-host run --source far.wav --target mic.wav --error clean.wav"},
+     "quenbar-host cancel --source far.wav --target mic.wav --error clean.wav"},
     {"The same with the taps and the report as JSON:",
-     "quenbar-host run --source far.wav --target mic.wav --error clean.wav --taps taps.csv --json"},
+     "quenbar-host cancel --source far.wav --target mic.wav --error clean.wav --taps taps.csv "
+     "--json"},
+    {"The same recordings through the effect module, as a host drives it:",
+     "quenbar-host run --source far.wav --target mic.wav --error clean.wav"},
     {"Check the module as a strict host would, repeatably:", "quenbar-host validate --seed 1"},
 };
 

@@ -16,6 +16,7 @@
 #include "validate_command.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
+#include "cancel_command.h"
 #include "recording_arguments.h"
 #include "run_command.h"
 #include "scenes_command.h"
@@ -88,6 +89,42 @@ CLI::App* addScenesCommand(CLI::App& app, ScenesOptions& options) {
                        "a folder to write each scene's signals and truth into (f64 WAV files)");
     scenes->add_flag("--json", options.json, "one JSON document instead of the tables");
     return scenes;
+}
+
+CLI::App* addCancelCommand(CLI::App& app, CancelOptions& options) {
+    auto* cancel = app.add_subcommand(
+        "cancel",
+        "cancels the echo of one recording in another with the adaptive filter itself (no module "
+        "is loaded) and writes the error signal");
+    addRecordingFileOptions(*cancel, options, "the reference (far end, what the loudspeaker plays)",
+                            "the desired signal (microphone, the echo and the near end)");
+    cancel
+        ->add_option(
+            "--length", options.length,
+            "the filter's length: taps, and the block it runs (" + blockLengthRuleText() + ")")
+        ->capture_default_str();
+    cancel
+        ->add_option("--mu", options.mu,
+                     "step size, a fraction of a full normalised step (" +
+                         showNumber(filter_limits::kEngineStepMinimum) + " .. " +
+                         showNumber(filter_limits::kEngineStepMaximum) + ")")
+        ->capture_default_str();
+    cancel
+        ->add_option("--delay", options.delay,
+                     "blocks that filter before the first adaptation (" +
+                         std::to_string(filter_limits::kDelayMinimum) + " .. " +
+                         std::to_string(filter_limits::kDelayMaximum) + ")")
+        ->capture_default_str();
+    cancel
+        ->add_option("--control", options.control,
+                     "the step control: module (the module's filter as it stands, as `run` runs "
+                     "it)")
+        ->check(CLI::IsMember({"module"}))
+        ->capture_default_str();
+    addTailOption(*cancel, options);
+    addChannelOptions(*cancel, options);
+    addReportOptions(*cancel, options);
+    return cancel;
 }
 #endif
 
@@ -173,6 +210,8 @@ int main(int argc, char** argv) {
     RunOptions runOptions;
     std::string samples = "play";
     auto* run = addRunCommand(app, runOptions, samples, modulePath);
+    CancelOptions cancelOptions;
+    auto* cancel = addCancelCommand(app, cancelOptions);
     ScenesOptions scenesOptions;
     auto* scenes = addScenesCommand(app, scenesOptions);
 #else
@@ -233,6 +272,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "error: run is not part of this build (it needs libsndfile)\n");
             return int{kExitFailure};
         }
+#endif
+#if QUENBAR_HOST_HAS_SOUND_FILES
+        // The filter itself: no module to load.
+        if (cancel->parsed()) return runCancelCommand(cancelOptions, stdout);
 #endif
         std::string error;
         auto module = qbhost::Module::open(modulePath, &error);

@@ -10,7 +10,6 @@
 #include "json_writer.h"
 #include "recording_options.h"
 #include "recording_streams.h"
-#include "sample_types.h"
 
 // What a command that streamed two recordings through a filter reports: per-second ERLE and
 // misalignment, the hint when the error came out louder than the target, the JSON document and
@@ -64,7 +63,8 @@ class RecordingReport {
     // The printed report's sections, in the order a command prints them, its own lines between.
     void printFiles(std::FILE* report) const;       // source, target, error
     void printInputNotes(std::FILE* report) const;  // a source shorter than the target
-    void printSamples(std::FILE* report, const SampleType& type) const;
+    // What the filter is handed: `name` ("play", "f64") and the mapping of a file sample x.
+    void printSamples(std::FILE* report, const char* name, const char* mapping) const;
     void printBlocks(std::FILE* report, bool withTaps) const;  // blocks and audio
     void printErle(std::FILE* report) const;  // the table per second and the totals
     void printRealTime(std::FILE* report) const;

@@ -198,18 +198,18 @@ void RecordingReport::printInputNotes(std::FILE* report) const {
     }
 }
 
-void RecordingReport::printSamples(std::FILE* report, const SampleType& type) const {
+void RecordingReport::printSamples(std::FILE* report, const char* name, const char* mapping) const {
     const int sourceChannel = options_.sourceChannelIndex();
     const int targetChannel = options_.targetChannelIndex();
     if (sourceChannel == targetChannel) {
         std::fprintf(report,
-                     "samples: %s, %s (x: a file sample as a float in [-1, 1]); channel %d\n",
-                     type.name, type.mapping, sourceChannel);
+                     "samples: %s, %s (x: a file sample as a float in [-1, 1]); channel %d\n", name,
+                     mapping, sourceChannel);
     } else {
         std::fprintf(report,
                      "samples: %s, %s (x: a file sample as a float in [-1, 1]); source channel "
                      "%d, target channel %d\n",
-                     type.name, type.mapping, sourceChannel, targetChannel);
+                     name, mapping, sourceChannel, targetChannel);
     }
 }
 

@@ -162,6 +162,11 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
     // f64 storage keeps every sample type aligned.
     const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
     std::vector<double> sourceBlock(words), targetBlock(words), errorBlock(words);
+    // The blocks as doubles for the meter: f64 blocks as they are, other types converted.
+    const bool doubles = samples == SampleChoice::Double || samples == SampleChoice::Play;
+    std::vector<double> targetValues(doubles ? 0 : n), errorValues(doubles ? 0 : n);
+    const double* targetMeasured = doubles ? targetBlock.data() : targetValues.data();
+    const double* errorMeasured = doubles ? errorBlock.data() : errorValues.data();
     const int rate = sampleRate();
     measures_ = std::make_unique<StreamMeasures>(static_cast<size_t>(rate));
     StreamMeasures& m = *measures_;
@@ -190,10 +195,11 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
                             error)) {
             return false;
         }
-        for (size_t k = 0; k < got; ++k) {
-            m.erle.add(sampleValue(targetBlock.data(), samples, k),
-                       sampleValue(errorBlock.data(), samples, k));
+        for (size_t k = 0; !doubles && k < got; ++k) {
+            targetValues[k] = sampleValue(targetBlock.data(), samples, k);
+            errorValues[k] = sampleValue(errorBlock.data(), samples, k);
         }
+        m.erle.add(targetMeasured, errorMeasured, got);
         if (!errorFile_->write(samples, errorBlock.data(), got, error)) return false;
         ++m.blocks;
         m.frames += got;

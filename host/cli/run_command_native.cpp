@@ -197,7 +197,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
                      onOff(state->tapsOutput).c_str(), onOff(state->powerNorm).c_str());
     }
     report.printInputNotes(printed);
-    report.printSamples(printed, type);
+    report.printSamples(printed, type.name, type.mapping);
     std::fprintf(printed, "filter:  %lld taps, mu %.15g, adaptation delay %lld block(s)\n",
                  static_cast<long long>(options.blockLength), mu,
                  static_cast<long long>(options.delay));

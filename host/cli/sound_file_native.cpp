@@ -152,6 +152,9 @@ size_t SoundFile::readChannel(int channel, SampleChoice choice, void* block, siz
 }
 
 bool SoundFile::write(SampleChoice choice, const void* block, size_t frames, std::string* error) {
+    if (choice == SampleChoice::Double || choice == SampleChoice::Play) {
+        return writeDoubles(static_cast<const double*>(block), frames, error);
+    }
     ensureSize(doubles_, frames);
     for (size_t i = 0; i < frames; ++i) {
         doubles_[i] = sampleValue(block, choice, i) / fullScale(choice);

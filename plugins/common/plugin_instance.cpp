@@ -24,18 +24,21 @@ void PluginInstance::connect(uint32_t port, float* data) {
 }
 
 void PluginInstance::activate() {
-    int32_t delay = filter_limits::kDefaultDelay;
-    if (const float* port = ports_[kPortDelay]; port != nullptr && std::isfinite(*port)) {
-        const double rounded = std::nearbyint(static_cast<double>(*port));
-        delay = static_cast<int32_t>(std::clamp(rounded, double{filter_limits::kDelayMinimum},
-                                                double{filter_limits::kDelayMaximum}));
-    }
-    filter_.restart(delay);
-    resetWasOn_ = false;
-    if (float* latency = ports_[kPortLatency]) *latency = static_cast<float>(filter_.latency());
+    startPending_ = true;
 }
 
 void PluginInstance::run(size_t frames) {
+    if (startPending_) {
+        int32_t delay = filter_limits::kDefaultDelay;
+        if (const float* port = ports_[kPortDelay]; port != nullptr && std::isfinite(*port)) {
+            const double rounded = std::nearbyint(static_cast<double>(*port));
+            delay = static_cast<int32_t>(std::clamp(rounded, double{filter_limits::kDelayMinimum},
+                                                    double{filter_limits::kDelayMaximum}));
+        }
+        filter_.restart(delay);
+        resetWasOn_ = false;
+        startPending_ = false;
+    }
     if (const float* port = ports_[kPortStepSize]; port != nullptr && std::isfinite(*port)) {
         filter_.setStepSize(std::clamp(static_cast<double>(*port),
                                        filter_limits::kEngineStepMinimum,

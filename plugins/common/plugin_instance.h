@@ -7,7 +7,10 @@
 #include "streaming_filter.h"
 
 // One plugin instance as both plugin interfaces see it: seven ports connected by index, an
-// activation that starts a fresh stream, and runs of any number of frames. The ports, in order:
+// activation that starts a fresh stream, and runs of any number of frames. Port memory is read
+// and written only inside run: hosts connect ports after activation (lilv connects them to
+// null, activates, then connects the real buffers) and may free what they connected before.
+// The ports, in order:
 enum PluginPort : uint32_t {
     kPortSource = 0,    // audio in, the far end (the filter's reference)
     kPortTarget = 1,    // audio in, the microphone (the desired signal)
@@ -30,10 +33,10 @@ class PluginInstance {
     static PluginInstance* create(int32_t blockLength);
 
     void connect(uint32_t port, float* data);
-    // Takes the Delay port's value and starts a fresh stream (this may allocate; the plugin
-    // interfaces do not call it from the audio thread).
+    // A fresh stream begins with the next run, which takes the Delay port's value then.
     void activate();
-    // Reads the control ports, runs frames samples through the filter, writes the latency.
+    // Reads the control ports (after an activation the Delay port too, starting the fresh
+    // stream without allocating), runs frames samples through the filter, writes the latency.
     void run(size_t frames);
 
     const StreamingFilter& filter() const { return filter_; }
@@ -44,4 +47,5 @@ class PluginInstance {
     StreamingFilter filter_;
     float* ports_[kPortCount] = {};
     bool resetWasOn_ = false;
+    bool startPending_ = true;  // the next run begins a fresh stream
 };

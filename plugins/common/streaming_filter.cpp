@@ -17,7 +17,6 @@ void StreamingFilter::release() {
     }
     blockLength_ = 0;
     fill_ = 0;
-    fresh_ = false;
 }
 
 bool StreamingFilter::allocate(int32_t blockLength, double stepSize, int32_t adaptationDelay) {
@@ -47,25 +46,18 @@ bool StreamingFilter::allocate(const FilterConfig& config) {
     }
     blockLength_ = blockLength;
     delay_ = adaptationDelay;
-    fresh_ = true;
     return true;
 }
 
 bool StreamingFilter::restart(int32_t adaptationDelay) {
     if (blockLength_ == 0) return false;
-    if (!(fresh_ && filter_.started() && adaptationDelay == delay_)) {
-        FilterConfig config = config_;
-        config.stepSize = filter_.stepSize();
-        config.adaptationDelay = adaptationDelay;
-        if (!filter_.start(config)) return false;
-        delay_ = adaptationDelay;
-    }
+    filter_.restart(adaptationDelay);
+    delay_ = adaptationDelay;
     const auto bytes = static_cast<size_t>(blockLength_) * sizeof(double);
     std::memset(reference_, 0, bytes);
     std::memset(desired_, 0, bytes);
     std::memset(error_, 0, bytes);
     fill_ = 0;
-    fresh_ = true;
     return true;
 }
 
@@ -90,7 +82,6 @@ void StreamingFilter::run(const Sample* reference, const Sample* desired, Sample
         for (size_t k = 0; k < count; ++k) error[done + k] = static_cast<Sample>(error_[fill + k]);
         done += count;
         fill_ = static_cast<int32_t>(fill + count);
-        fresh_ = false;
         if (fill_ == blockLength_) {
             filter_.process(reference_, desired_, error_, nullptr);
             fill_ = 0;

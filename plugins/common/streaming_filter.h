@@ -10,7 +10,7 @@
 // gathered. The error stream is therefore the filter's error delayed by exactly N samples (the
 // latency), whatever sizes the caller's blocks have, and the first N samples out are zeros.
 //
-// allocate and restart allocate; everything else, process included, allocates nothing and
+// allocate allocates; everything else, process and restart included, allocates nothing and
 // takes no lock. One thread at a time calls process; setStepSize and requestReset follow the
 // filter's own rules.
 class StreamingFilter {
@@ -28,9 +28,7 @@ class StreamingFilter {
     bool allocate(const FilterConfig& config);
 
     // A fresh filter with another adaptation delay: the stream starts again from silence.
-    // Reallocates the filter's arrays unless nothing has gone in since the last start with
-    // the same delay. False when the filter could not start again (nothing is then allocated,
-    // and process writes zeros).
+    // Allocates nothing. False when nothing was allocated (process then writes zeros).
     bool restart(int32_t adaptationDelay);
 
     bool ready() const { return filter_.started(); }
@@ -67,7 +65,6 @@ class StreamingFilter {
     int32_t blockLength_ = 0;
     int32_t delay_ = 0;
     int32_t fill_ = 0;             // samples of the current block gathered so far
-    bool fresh_ = false;           // nothing has gone in since the filter started
     double* reference_ = nullptr;  // the block being gathered, N each
     double* desired_ = nullptr;
     double* error_ = nullptr;  // the error of the last full block, handed out meanwhile

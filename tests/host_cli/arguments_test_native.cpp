@@ -46,7 +46,7 @@ TEST_F(ArgumentErrors, EachSaysWhatAndExitsByTheRule) {
         const char* says;
         int status;
     } cases[] = {
-        {{"frobnicate"}, "the subcommands are info, demo, run, scenes and validate", kUsage},
+        {{"frobnicate"}, "the subcommands are info, demo, run, cancel, scenes and validate", kUsage},
         {{"--module", folder.path("a.wav"), "rn"}, "'rn' is not a subcommand", kUsage},
         {{"--bogus"}, "--bogus", kUsage},
         {{"info", "--bogus"}, "--bogus", kUsage},
@@ -119,7 +119,8 @@ TEST(Usage, NamesTheRequiredOptionsOrTheSubcommands) {
         << run.err;
     const ProgramResult none = runHost({"--module", "x"});
     EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.err.find("The subcommands are info, demo, run, scenes and validate"), std::string::npos)
+    EXPECT_NE(none.err.find("The subcommands are info, demo, run, cancel, scenes and validate"),
+              std::string::npos)
         << none.err;
 }
 

@@ -78,6 +78,11 @@ struct TestScene {
 };
 TestScene makeTestScene(size_t frames, int format);
 
+// Runs Python on a JSON file: the expression's value (the document is `d`), printed with repr,
+// or "python failed: " and the error. The script goes into `folder`.
+std::string pythonOnJson(const std::string& jsonPath, const std::string& expression,
+                         const ScratchFolder& folder);
+
 // The ERLE that `run` printed on its line starting with `label` ("whole run", "last second");
 // NaN when the summary has none.
 double summaryErle(const std::string& summary, const std::string& label);

@@ -218,3 +218,18 @@ double summaryErle(const std::string& summary, const std::string& label) {
     rest >> value;
     return value;
 }
+
+std::string pythonOnJson(const std::string& jsonPath, const std::string& expression,
+                         const ScratchFolder& folder) {
+    const std::string script = folder.path("read.py");
+    std::ofstream(script) << "import json, sys\n"
+                          << "d = json.load(open(sys.argv[1]))\n"
+                          << "print(repr((" << expression << ")))\n";
+    const std::string out = folder.path("python.out");
+    const std::string command =
+        "python3 " + quoted(script) + " " + quoted(jsonPath) + " >" + quoted(out) + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::string text = slurp(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return status == 0 ? text : "python failed: " + text;
+}

@@ -43,6 +43,9 @@ class Hostile : public ::testing::Test {
         const TestScene scene = makeTestScene(4000, kPcm16);
         writeSound(path("source.wav"), scene.source);
         writeSound(path("target.wav"), scene.target);
+        TestSound fast = scene.source;
+        fast.sampleRate *= 2;
+        writeSound(path("fast.wav"), fast);
         std::filesystem::create_directory(path("sub"));
         std::filesystem::create_hard_link(path("source.wav"), path("source-link.wav"));
         std::filesystem::create_symlink(path("target.wav"), path("target-symlink.wav"));
@@ -76,6 +79,19 @@ class Hostile : public ::testing::Test {
         writeSound(path("voices/slow.wav"), slow);
     }
     std::string path(const std::string& name) const { return folder.path(name); }
+    // The two recordings, then `more`.
+    std::vector<std::string> files(std::vector<std::string> more) const {
+        std::vector<std::string> arguments = {"--source", path("source.wav"), "--target",
+                                              path("target.wav")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+    std::vector<std::string> cancel(std::vector<std::string> more) const {
+        std::vector<std::string> arguments = files({"--error", path("e.wav")});
+        arguments.insert(arguments.begin(), "cancel");
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
     std::vector<std::string> run(std::vector<std::string> more) const {
         std::vector<std::string> arguments = {"run", "--source", path("source.wav"), "--target",
                                               path("target.wav")};
@@ -105,60 +121,89 @@ class Hostile : public ::testing::Test {
     ScratchFolder folder;
 };
 
+// The files that `run` and `cancel` refuse alike, by their shared checks: every row for both
+// commands, except the saved states, which only `run` takes.
 TEST_F(Hostile, FilesThatARunMustRefuse) {
     const struct {
-        std::vector<std::string> arguments;
+        std::vector<std::string> arguments;  // after the command's name
         std::string says;
+        bool runOnly = false;
     } cases[] = {
         // Outputs naming inputs, by name, hard link, symbolic link and a detour.
-        {run({"--error", path("e.wav"), "--taps", path("source.wav")}),
+        {files({"--error", path("e.wav"), "--taps", path("source.wav")}),
          "--taps " + path("source.wav") + " is the file --source reads"},
-        {run({"--error", path("e.wav"), "--taps", path("target.wav")}), "is the file --target"},
-        {run({"--error", path("e.wav"), "--save-state", path("source.wav")}),
-         "--save-state " + path("source.wav") + " is the file --source reads"},
-        {run({"--error", path("e.wav"), "--save-state", path("target.wav")}),
-         "is the file --target reads"},
-        {run({"--error", path("source-link.wav")}), "is the file --source reads"},
-        {run({"--error", path("target-symlink.wav")}), "is the file --target reads"},
-        {run({"--error", path("sub/../target.wav")}), "is the file --target reads"},
-        {run({"--error", path("e.wav"), "--truth", path("h.wav"), "--taps", path("h.wav")}),
+        {files({"--error", path("e.wav"), "--taps", path("target.wav")}), "is the file --target"},
+        {files({"--error", path("e.wav"), "--save-state", path("source.wav")}),
+         "--save-state " + path("source.wav") + " is the file --source reads", true},
+        {files({"--error", path("e.wav"), "--save-state", path("target.wav")}),
+         "is the file --target reads", true},
+        {files({"--error", path("source-link.wav")}), "is the file --source reads"},
+        {files({"--error", path("target-symlink.wav")}), "is the file --target reads"},
+        {files({"--error", path("sub/../target.wav")}), "is the file --target reads"},
+        {files({"--error", path("e.wav"), "--truth", path("h.wav"), "--taps", path("h.wav")}),
          "is the file --truth reads"},
-        {run({"--error", path("e.wav"), "--state", path("nan.state"), "--save-state",
-              path("nan.state")}),
-         "is the file --state reads"},
+        {files({"--error", path("e.wav"), "--state", path("nan.state"), "--save-state",
+                path("nan.state")}),
+         "is the file --state reads", true},
         // Outputs naming each other.
-        {run({"--error", path("e.wav"), "--taps", path("e.wav")}), "name the same file"},
-        {run({"--error", path("e.wav"), "--taps", path("t.csv"), "--save-state",
-              path("sub/../t.csv")}),
-         "name the same file"},
+        {files({"--error", path("e.wav"), "--taps", path("e.wav")}), "name the same file"},
+        {files({"--error", path("e.wav"), "--taps", path("t.csv"), "--save-state",
+                path("sub/../t.csv")}),
+         "name the same file", true},
         // State files that are no saved state, refused before a byte is read.
-        {run({"--error", path("e.wav"), "--state", path("sub")}), "is not a regular file"},
-        {run({"--error", path("e.wav"), "--state", "/dev/zero"}), "is not a regular file"},
-        {run({"--error", path("e.wav"), "--state", path("big.state")}),
-         "not a saved state (5368709120 bytes, expected 10)"},
-        {run({"--error", path("e.wav"), "--state", path("short.state")}),
-         "not a saved state (3 bytes"},
+        {files({"--error", path("e.wav"), "--state", path("sub")}), "is not a regular file", true},
+        {files({"--error", path("e.wav"), "--state", "/dev/zero"}), "is not a regular file", true},
+        {files({"--error", path("e.wav"), "--state", path("big.state")}),
+         "not a saved state (5368709120 bytes, expected 10)", true},
+        {files({"--error", path("e.wav"), "--state", path("short.state")}),
+         "not a saved state (3 bytes", true},
         // Outputs that cannot be written, found before the run.
-        {run({"--error", path("no/such/folder/e.wav")}), "no/such/folder"},
-        {run({"--error", path("sub")}), "it is a folder"},
-        {run({"--error", path("e.xyz")}), "no sound file format"},
-        {run({"--error", path("e.flac"), "--error-subtype", "double"}),
+        {files({"--error", path("no/such/folder/e.wav")}), "no/such/folder"},
+        {files({"--error", path("sub")}), "it is a folder"},
+        {files({"--error", path("e.xyz")}), "no sound file format"},
+        {files({"--error", path("e.flac"), "--error-subtype", "double"}),
          "cannot write the error as FLAC"},
+        {files({"--error", path("e.wav"), "--taps", path("taps.txt")}), ".wav or .csv"},
+        {files({"--error", "-", "--json"}), "both want standard output"},
         // Unusable inputs.
-        {run({"--error", path("e.wav"), "--truth", path("notes.txt")}), "notes.txt"},
-        {run({"--error", path("e.wav"), "--truth", path("missing.wav")}), "missing.wav"},
-        {{"run", "--source", path("sub"), "--target", path("target.wav"), "--error", path("e.wav")},
+        {files({"--error", path("e.wav"), "--truth", path("notes.txt")}), "notes.txt"},
+        {files({"--error", path("e.wav"), "--truth", path("missing.wav")}), "missing.wav"},
+        {{"--source", path("sub"), "--target", path("target.wav"), "--error", path("e.wav")},
          "is not a regular file"},
-        {{"run", "--source", path("voices/slow.wav"), "--target", path("voices/slow.wav"),
-          "--error", path("e.wav")},
+        {{"--source", path("missing.wav"), "--target", path("target.wav"), "--error",
+          path("e.wav")},
+         "missing.wav"},
+        {{"--source", path("notes.txt"), "--target", path("target.wav"), "--error", path("e.wav")},
+         "notes.txt"},
+        {{"--source", path("fast.wav"), "--target", path("target.wav"), "--error", path("e.wav")},
+         "sample rates differ"},
+        {{"--source", path("voices/slow.wav"), "--target", path("voices/slow.wav"), "--error",
+          path("e.wav")},
          "has a sample rate of 1 Hz; recordings of 100 Hz or more are taken"},
-        {{"demo", "--picture", path("no/such/folder/demo.png")}, "no/such/folder"},
-        // Module files checked before they are loaded.
-        {{"info", "--module", path("truncated.so")}, "the file is damaged or cut short"},
-        {{"info", "--module", path("sub")}, "not a regular file"},
-        {{"info", "--module", path("notes.txt")}, "neither an ELF shared object nor a DLL"},
+        {files({"--error", path("e.wav"), "--source-channel", "1"}), "there is no channel 1"},
+        {files({"--error", path("e.wav"), "--target-channel", "-2"}), "must not be negative"},
+        {files({"--error", path("e.wav"), "--channel", "-1"}), "must not be negative"},
+        {files({"--error", path("e.wav"), "--tail", "cut"}), "cut"},
+        {files({"--error", path("e.wav"), "--error-subtype", "pcm8"}), "pcm8"},
     };
-    for (const auto& c : cases) expectRefused(c.arguments, c.says);
+    for (const char* command : {"run", "cancel"}) {
+        for (const auto& c : cases) {
+            if (c.runOnly && std::string(command) != "run") continue;
+            std::vector<std::string> arguments = {command};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            expectRefused(arguments, c.says);
+        }
+    }
+    for (const auto& [arguments, says] :
+         std::initializer_list<std::pair<std::vector<std::string>, std::string>>{
+             {{"demo", "--picture", path("no/such/folder/demo.png")}, "no/such/folder"},
+             // Module files checked before they are loaded.
+             {{"info", "--module", path("truncated.so")}, "the file is damaged or cut short"},
+             {{"info", "--module", path("sub")}, "not a regular file"},
+             {{"info", "--module", path("notes.txt")}, "neither an ELF shared object nor a DLL"},
+         }) {
+        expectRefused(arguments, says);
+    }
 }
 
 TEST_F(Hostile, OptionsOutsideTheModulesRangesAreRefusedTheSameWayEverywhere) {
@@ -177,14 +222,18 @@ TEST_F(Hostile, OptionsOutsideTheModulesRangesAreRefusedTheSameWayEverywhere) {
         {run({"--error", path("e.wav"), "--delay", "100000"}), "--delay 100000 is " + delay},
         {run({"--error", path("e.wav"), "--block", "3"}), block},
         {run({"--error", path("e.wav"), "--block", "67108864"}), block},
-        {run({"--error", path("e.wav"), "--source-channel", "1"}), "there is no channel 1"},
-        {run({"--error", path("e.wav"), "--target-channel", "-2"}), "must not be negative"},
-        {run({"--error", path("e.wav"), "--tail", "cut"}), "cut"},
-        {run({"--error", path("e.wav"), "--error-subtype", "pcm8"}), "pcm8"},
-        {run({"--error", "-", "--json"}), "both want standard output"},
         {{"demo", "--mu", "2"}, "--mu 2 is " + mu},
         {{"demo", "--mu", "-1"}, "--mu -1 is " + mu},
         {{"demo", "--block", "3"}, block},
+        // cancel runs the engine's filter, whose step size may reach 1.
+        {cancel({"--mu", "1.5"}), "--mu 1.5 is outside the filter's range 0 .. 1"},
+        {cancel({"--mu", "-1"}), "--mu -1 is outside the filter's range 0 .. 1"},
+        {cancel({"--mu", "nan"}), "--mu nan is outside the filter's range 0 .. 1"},
+        {cancel({"--delay", "11"}), "--delay 11 is outside the filter's range 0 .. 10"},
+        {cancel({"--length", "3"}), "--length 3 is not a power of two from 1 to 33554432"},
+        {cancel({"--length", "67108864"}), "--length 67108864 is not a power of two"},
+        {cancel({"--control", "fast"}), "fast"},
+        {cancel({"--block", "1024"}), "--block"},
     };
     for (const auto& c : cases) expectRefused(c.arguments, c.says);
 }

@@ -22,21 +22,6 @@ std::string slurpFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs Python on a JSON file: the expression's value, printed with repr, or the error.
-std::string python(const std::string& jsonPath, const std::string& expression,
-                   const ScratchFolder& folder) {
-    const std::string script = folder.path("read.py");
-    std::ofstream(script) << "import json, sys\n"
-                          << "d = json.load(open(sys.argv[1]))\n"
-                          << "print(repr((" << expression << ")))\n";
-    const std::string out = folder.path("python.out");
-    const std::string command = "python3 '" + script + "' '" + jsonPath + "' >'" + out + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::string text = slurpFile(out);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return status == 0 ? text : "python failed: " + text;
-}
-
 class RunReport : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -68,22 +53,25 @@ TEST_F(RunReport, JsonHoldsTheResultsAndTheSettingsUsed) {
     ASSERT_EQ(result.status, 0) << result.err;
     std::ofstream(path("report.json")) << result.out;
     const std::string json = path("report.json");
-    EXPECT_EQ(python(json, "[s['second'] for s in d['seconds']]", folder), "[1, 2]");
-    EXPECT_EQ(python(json, "sorted(d['seconds'][0])", folder),
+    EXPECT_EQ(pythonOnJson(json, "[s['second'] for s in d['seconds']]", folder), "[1, 2]");
+    EXPECT_EQ(pythonOnJson(json, "sorted(d['seconds'][0])", folder),
               "['erle_db', 'misalignment_db', 'second']");
-    EXPECT_EQ(python(json, "d['frames']", folder), "12000");
-    EXPECT_EQ(python(json, "d['settings']['mu']", folder), "0.25");
-    EXPECT_EQ(python(json, "d['settings']['block_length'], d['settings']['delay']", folder),
+    EXPECT_EQ(pythonOnJson(json, "d['frames']", folder), "12000");
+    EXPECT_EQ(pythonOnJson(json, "d['settings']['mu']", folder), "0.25");
+    EXPECT_EQ(pythonOnJson(json, "d['settings']['block_length'], d['settings']['delay']", folder),
               "(256, 0)");
-    EXPECT_EQ(python(json, "d['clipped_samples']", folder), "0");
-    EXPECT_EQ(python(json, "d['erle_last_second_db'] > 20 > d['erle_whole_db']", folder), "True");
-    EXPECT_EQ(python(json, "0 < d['realtime_factor'] == d['processing_s'] / 1.5", folder), "True");
+    EXPECT_EQ(pythonOnJson(json, "d['clipped_samples']", folder), "0");
+    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 20 > d['erle_whole_db']", folder),
+              "True");
+    EXPECT_EQ(pythonOnJson(json, "0 < d['realtime_factor'] == d['processing_s'] / 1.5", folder),
+              "True");
     // The misalignment falls as the filter converges, and ends far below the response.
-    EXPECT_EQ(python(json,
+    EXPECT_EQ(
+        pythonOnJson(json,
                      "d['seconds'][1]['misalignment_db'] < d['seconds'][0]['misalignment_db'] "
                      "and d['misalignment_final_db'] < -20",
                      folder),
-              "True");
+        "True");
     EXPECT_EQ(result.err, "");
 }
 
@@ -95,8 +83,9 @@ TEST_F(RunReport, ValuesThatAreNotFiniteAreNull) {
                                           path("silent.wav"), "--error", path("e.wav"), "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     std::ofstream(path("report.json")) << result.out;
-    EXPECT_EQ(python(path("report.json"), "d['erle_whole_db'], d['seconds'][0]['erle_db']", folder),
-              "(None, None)");
+    EXPECT_EQ(
+        pythonOnJson(path("report.json"), "d['erle_whole_db'], d['seconds'][0]['erle_db']", folder),
+        "(None, None)");
 }
 
 TEST_F(RunReport, QuietPrintsNothingAndTheErrorCanGoToStandardOutput) {
@@ -186,7 +175,8 @@ TEST_F(RunReport, ClippedSamplesAreCountedAndWarnedAbout) {
               std::string::npos)
         << clipped.err;
     std::ofstream(path("clipped.json")) << clipped.out;
-    EXPECT_EQ(python(path("clipped.json"), "d['clipped_samples']", folder), std::to_string(beyond));
+    EXPECT_EQ(pythonOnJson(path("clipped.json"), "d['clipped_samples']", folder),
+              std::to_string(beyond));
 
     std::vector<std::string> floating = base;
     floating.insert(floating.end(), {"--error", path("ef.wav")});

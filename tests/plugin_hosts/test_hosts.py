@@ -145,6 +145,24 @@ def test_sox_as_the_readme_gives_it_puts_out_the_whole_file_aligned(scene):
     assert_same_stream("sox", "float32", e, padded[N:].astype(np.float32))
 
 
+@pytest.mark.parametrize("delay", [0, 5])
+def test_lv2file_takes_the_delay_it_is_given(scene, delay):
+    """lilv connects the ports to null, activates, then connects the real buffers: the Delay
+    control counts from the first run, so -p delay:5 gives the adapter's stream with delay 5
+    (reading it at activation gave delay 0 whatever was asked)."""
+    out = str(scene["dir"] / f"out-lv2file-delay{delay}.wav")
+    run(["lv2file", "-i", str(scene["dir"] / "farmic32.wav"), "-o", out, "-p",
+         f"step_size:{STEP}", "-p", f"delay:{delay}", "-b", "1000", "urn:quenbar:fdaf"],
+        scene["env"])
+    e = wavio.read(out)[0][:, 0]
+    filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)), delay=delay, control="module")
+    expected = filt.process(scene["x"], scene["d"]).astype(np.float32)
+    np.testing.assert_array_equal(e.astype(np.float32), expected)
+    # Until the delay ends nothing adapts: blocks 0 .. delay come out as the microphone.
+    np.testing.assert_array_equal(e[N:(delay + 2) * N].astype(np.float32),
+                                  scene["d"][:(delay + 1) * N].astype(np.float32))
+
+
 def test_lv2_hosts_see_the_latency_port(scene):
     info = run(["lv2info", "urn:quenbar:fdaf"], scene["env"]).stdout
     assert "Has latency:       yes, reported by port 6" in info

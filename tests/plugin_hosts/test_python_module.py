@@ -1,6 +1,6 @@
-"""The Python module: cancel equals quenbar-host run --samples double on the same files,
-Fdaf.process in any chunks equals cancel N samples later, and bad arguments raise clear
-errors."""
+"""The Python module: cancel equals quenbar-host run --samples double and quenbar-host cancel
+--control module on the same files, Fdaf.process in any chunks equals cancel N samples later,
+and bad arguments raise clear errors."""
 import subprocess
 import threading
 
@@ -12,13 +12,14 @@ import wavio
 from conftest import RATE, echo_scene, erle_db
 
 
-def host_run(host_program, work, x, d, extra):
-    """quenbar-host run on float64 files of x and d; the error file it writes."""
+def host_run(host_program, work, x, d, extra, command="run"):
+    """quenbar-host run (or cancel) on float64 files of x and d; the error file it writes."""
     source, target, error = work / "source.wav", work / "target.wav", work / "error.wav"
     wavio.write(source, x, RATE, "float64")
     wavio.write(target, d, RATE, "float64")
-    command = [str(host_program), "run", "--source", str(source), "--target", str(target),
-               "--error", str(error), "--samples", "double", *extra]
+    samples = ["--samples", "double"] if command == "run" else []
+    command = [str(host_program), command, "--source", str(source), "--target", str(target),
+               "--error", str(error), *samples, *extra]
     done = subprocess.run(command, capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     frames, _, kind = wavio.read(error)
@@ -56,6 +57,11 @@ def test_cancel_equals_the_host_program(tmp_path, host_program, name, frames, x_
     np.testing.assert_array_equal(ours, theirs)
     if len(d) % kwargs.get("taps", 1024):
         assert "padded with" in summary
+    # The command for echo cancellation, on the module's step control, is the same filter.
+    module = [a if a != "--block" else "--length" for a in extra] + ["--control", "module"]
+    cancelled, summary = host_run(host_program, tmp_path, x, d, module, command="cancel")
+    np.testing.assert_array_equal(ours, cancelled)
+    assert "module step control" in summary
 
 
 def test_cancel_removes_the_echo_and_finds_the_path():

@@ -7,7 +7,9 @@
 #include <lv2/core/lv2.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -354,6 +356,126 @@ TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
     const auto unset = runWith({"mu NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f, false});
     EXPECT_NE(unset, still);
     for (size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(unset[i], plain[i], 1e-5f) << i;
+}
+
+// One plugin through either interface, for the cases both must pass alike.
+struct AnyPlugin {
+    const char* name;
+    std::function<void*()> instantiate;
+    std::function<void(void*, uint32_t, float*)> connect;
+    std::function<void(void*)> activate;
+    std::function<void(void*, size_t)> run;
+    std::function<void(void*)> cleanup;
+};
+
+std::vector<AnyPlugin> anyPlugins() {
+    const LADSPA_Descriptor* ladspa = ladspaDescriptors().at(0);  // 256 taps
+    const LV2_Descriptor* lv2 = lv2Descriptors().at(0);
+    return {
+        {"LADSPA", [=] { return ladspa->instantiate(ladspa, 48000); },
+         [=](void* h, uint32_t p, float* data) { ladspa->connect_port(h, p, data); },
+         [=](void* h) { ladspa->activate(h); },
+         [=](void* h, size_t frames) { ladspa->run(h, static_cast<unsigned long>(frames)); },
+         [=](void* h) { ladspa->cleanup(h); }},
+        {"LV2", [=] { return lv2->instantiate(lv2, 48000.0, "/nowhere/", nullptr); },
+         [=](void* h, uint32_t p, float* data) {
+             lv2->connect_port(h, p, static_cast<void*>(data));
+         },
+         [=](void* h) { lv2->activate(h); },
+         [=](void* h, size_t frames) { lv2->run(h, static_cast<uint32_t>(frames)); },
+         [=](void* h) { lv2->cleanup(h); }},
+    };
+}
+
+// The control ports of one connection, in memory of their own.
+struct ControlMemory {
+    float values[kPortCount] = {};
+    void connectTo(const AnyPlugin& p, void* h) {
+        for (const uint32_t port : {kPortStepSize, kPortDelay, kPortReset, kPortLatency}) {
+            p.connect(h, port, &values[port]);
+        }
+    }
+};
+
+// Runs the whole signal in host blocks of 256 with the audio ports connected to its buffers.
+std::vector<float> runAudio(const AnyPlugin& p, void* h, const Signal& s) {
+    std::vector<float> x = s.x, d = s.d, e(s.x.size());
+    for (size_t at = 0; at < s.x.size(); at += 256) {
+        p.connect(h, kPortSource, x.data() + at);
+        p.connect(h, kPortTarget, d.data() + at);
+        p.connect(h, kPortError, e.data() + at);
+        p.run(h, std::min<size_t>(256, s.x.size() - at));
+    }
+    return e;
+}
+
+// The adapter's stream with an adaptation delay, as the plugins must give it.
+std::vector<float> expectedDelayed(const Signal& s, int32_t delay) {
+    StreamingFilter filter;
+    EXPECT_TRUE(filter.allocate(256, double{0.3f}, delay));
+    std::vector<float> error(s.x.size());
+    filter.process(s.x.data(), s.d.data(), error.data(), s.x.size());
+    return error;
+}
+
+// lilv's order: every port connected to null, activate, then the real buffers. The Delay
+// control is taken at the first run, so the delay the host set applies (it was read in
+// activate, from nowhere, and ignored).
+TEST(PluginPorts, TheDelayIsTakenAtTheFirstRunAfterActivation) {
+    const Signal s = echoSignal(256 * 12);
+    for (const AnyPlugin& p : anyPlugins()) {
+        for (const float delay : {0.0f, 5.0f}) {
+            SCOPED_TRACE(std::string(p.name) + ", delay " + std::to_string(delay));
+            void* h = p.instantiate();
+            ASSERT_NE(h, nullptr);
+            for (uint32_t port = 0; port < kPortCount; ++port) p.connect(h, port, nullptr);
+            p.activate(h);
+            ControlMemory controls;
+            controls.values[kPortStepSize] = 0.3f;
+            controls.values[kPortDelay] = delay;
+            controls.connectTo(p, h);
+            const std::vector<float> error = runAudio(p, h, s);
+            p.cleanup(h);
+            EXPECT_EQ(error, expectedDelayed(s, static_cast<int32_t>(delay)));
+            EXPECT_EQ(controls.values[kPortLatency], 256.0f);
+        }
+    }
+}
+
+// activate touches no port memory: the controls a host connected before it may be gone (freed
+// in the second half, which the sanitizer tree checks), and the stream after it takes the
+// controls connected after it.
+TEST(PluginPorts, ActivateTouchesNoPortMemory) {
+    const Signal s = echoSignal(256 * 12);
+    for (const AnyPlugin& p : anyPlugins()) {
+        SCOPED_TRACE(p.name);
+        void* h = p.instantiate();
+        ASSERT_NE(h, nullptr);
+        p.activate(h);
+        // Memory kept alive, its contents what a stale pointer would find.
+        auto before = std::make_unique<ControlMemory>();
+        before->values[kPortStepSize] = 0.3f;
+        before->connectTo(p, h);
+        runAudio(p, h, s);
+        before->values[kPortDelay] = 7.0f;
+        before->values[kPortLatency] = -5.0f;
+        p.activate(h);
+        EXPECT_EQ(before->values[kPortLatency], -5.0f) << "activate wrote the old latency port";
+        ControlMemory after;
+        after.values[kPortStepSize] = 0.3f;
+        after.values[kPortDelay] = 2.0f;
+        after.connectTo(p, h);
+        EXPECT_EQ(runAudio(p, h, s), expectedDelayed(s, 2)) << "the old Delay port was read";
+        // Memory freed before the activation: only a sanitizer sees a touch, and fails on it.
+        before->connectTo(p, h);
+        runAudio(p, h, s);
+        before.reset();
+        p.activate(h);
+        after.connectTo(p, h);
+        EXPECT_EQ(runAudio(p, h, s), expectedDelayed(s, 2));
+        EXPECT_EQ(after.values[kPortLatency], 256.0f);
+        p.cleanup(h);
+    }
 }
 
 }  // namespace

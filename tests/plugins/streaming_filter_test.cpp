@@ -203,7 +203,7 @@ struct DspCount {
     }
 };
 
-TEST(StreamingFilter, NothingIsAllocatedWhileSamplesStream) {
+TEST(StreamingFilter, NothingIsAllocatedWhileSamplesStreamOrRestart) {
     const DspMemoryTable saved = dspMemoryTable;
     dspMemoryTable.allocate = &DspCount::allocate;
     const Recording r = echoRecording(kFrames);
@@ -223,6 +223,9 @@ TEST(StreamingFilter, NothingIsAllocatedWhileSamplesStream) {
             if (done == r.x.size()) break;
         }
         filter.requestReset();
+        filter.process(r.x.data(), r.d.data(), error.data(), r.x.size());
+        // A fresh stream with another delay, as a plugin begins one in its first run.
+        ASSERT_TRUE(filter.restart(3));
         filter.process(r.x.data(), r.d.data(), error.data(), r.x.size());
         EXPECT_EQ(heap_counter::newCalls(), news);
         EXPECT_EQ(DspCount::calls, dsp);

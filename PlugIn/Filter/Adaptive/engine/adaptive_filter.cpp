@@ -114,6 +114,13 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     return true;
 }
 
+void AdaptiveFilter::restart(int32_t adaptationDelay) {
+    adaptDelay_ = adaptationDelay;
+    resetState();
+    selfResets_.store(0, std::memory_order_relaxed);
+    backgroundResets_.store(0, std::memory_order_relaxed);
+}
+
 void AdaptiveFilter::stop() {
     release();
 }

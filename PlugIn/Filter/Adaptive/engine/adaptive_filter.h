@@ -76,6 +76,11 @@ class AdaptiveFilter {
     // The unpartitioned filter: N taps in blocks of N.
     bool start(int32_t blockLength, double stepSize, int32_t adaptationDelay);
 
+    // A fresh run of the same length with another adaptation delay, allocating nothing: every
+    // state zero and the self-reset count back to 0 as after start, the countdown loaded with
+    // adaptationDelay. A pending reset stays pending. Only while started.
+    void restart(int32_t adaptationDelay);
+
     StepControl control() const { return control_; }
     double sampleRate() const { return sampleRate_; }
 

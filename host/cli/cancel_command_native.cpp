@@ -1,0 +1,127 @@
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "adaptive_filter.h"
+#include "cancel_command.h"
+#include "module_limits.h"
+#include "recording_report.h"
+#include "recording_streams.h"
+
+namespace {
+
+std::string checkOptions(const CancelOptions& options) {
+    if (!filter_limits::isFilterBlockLength(options.length)) {
+        return "--length " + std::to_string(options.length) + " is not " + blockLengthRuleText() +
+               " (the filter's transform lengths)";
+    }
+    if (std::string problem = checkChannelOptions(options); !problem.empty()) return problem;
+    if (!(options.mu >= filter_limits::kEngineStepMinimum &&
+          options.mu <= filter_limits::kEngineStepMaximum)) {
+        return "--mu " + showNumber(options.mu) + " is outside the filter's range " +
+               showNumber(filter_limits::kEngineStepMinimum) + " .. " +
+               showNumber(filter_limits::kEngineStepMaximum);
+    }
+    if (options.delay < filter_limits::kDelayMinimum ||
+        options.delay > filter_limits::kDelayMaximum) {
+        return "--delay " + std::to_string(options.delay) + " is outside the filter's range " +
+               std::to_string(filter_limits::kDelayMinimum) + " .. " +
+               std::to_string(filter_limits::kDelayMaximum);
+    }
+    return checkOutputNames(options);
+}
+
+// The engine's filter, one process per block, timed on its own.
+class EngineBlocks : public BlockFilter {
+  public:
+    explicit EngineBlocks(AdaptiveFilter& filter) : filter_(filter) {}
+    bool process(const void* source, const void* target, void* error, size_t,
+                 std::string*) override {
+        const auto begin = std::chrono::steady_clock::now();
+        filter_.process(static_cast<const double*>(source), static_cast<const double*>(target),
+                        static_cast<double*>(error), nullptr);
+        processing_ += std::chrono::steady_clock::now() - begin;
+        return true;
+    }
+    const double* taps() const override { return filter_.taps(); }
+    double processingSeconds() const { return std::chrono::duration<double>(processing_).count(); }
+
+  private:
+    AdaptiveFilter& filter_;
+    std::chrono::steady_clock::duration processing_{};
+};
+
+}  // namespace
+
+int runCancelCommand(const CancelOptions& options, std::FILE* out) {
+    if (std::string problem = checkOptions(options); !problem.empty()) {
+        return commandUsageError(problem);
+    }
+    if (std::string problem = checkRecordingFiles(options); !problem.empty()) {
+        return commandFailure(problem);
+    }
+    std::string error;
+    auto streams = RecordingStreams::open(options, options.length, "--length", &error);
+    if (!streams) return commandFailure(error);
+    if (!streams->createOutputs({}, &error)) return commandFailure(error);
+
+    AdaptiveFilter filter;
+    if (!filter.start(static_cast<int32_t>(options.length), options.mu,
+                      static_cast<int32_t>(options.delay))) {
+        return commandFailure("no memory for a filter of " + std::to_string(options.length) +
+                              " taps");
+    }
+    EngineBlocks blocks(filter);
+    const bool wantTaps = !options.tapsPath.empty() || !streams->truth().empty();
+    const bool streamed = streams->stream(blocks, SampleChoice::Double, wantTaps, "cancel", &error);
+    const uint64_t selfResets = filter.selfResets();
+    const uint64_t backgroundResets = 0;
+    filter.stop();
+    if (!streamed) return commandFailure(error);
+    if (const int status = streams->stoppedStatus(); status != 0) return status;
+    if (!streams->completeOutputs(&error) || !streams->commitOutputs(&error)) {
+        return commandFailure(error);
+    }
+
+    Warnings warnings;
+    const RecordingReport report(options, *streams, options.length, "--length",
+                                 blocks.processingSeconds(), warnings);
+    const int rate = streams->sampleRate();
+    if (options.json) {
+        report.writeJson(
+            out,
+            [&](JsonWriter& json) {
+                json.text("control", options.control);
+                json.integer("length", options.length);
+                json.number("mu", options.mu);
+                json.integer("delay", options.delay);
+                json.integer("rate", rate);
+                json.integer("source_channel", options.sourceChannelIndex());
+                json.integer("target_channel", options.targetChannelIndex());
+                json.text("tail", options.tail);
+            },
+            [&](JsonWriter& json) {
+                json.integer("self_resets", static_cast<long long>(selfResets));
+                json.integer("background_resets", static_cast<long long>(backgroundResets));
+            });
+        return 0;
+    }
+    if (options.quiet) return 0;
+
+    std::FILE* printed = report.destination(out);
+    report.printFiles(printed);
+    report.printInputNotes(printed);
+    report.printSamples(printed, "f64", "x");
+    std::fprintf(printed,
+                 "filter:  %lld taps, mu %.15g, adaptation delay %lld block(s), %s step "
+                 "control, %d Hz\n",
+                 static_cast<long long>(options.length), options.mu,
+                 static_cast<long long>(options.delay), options.control.c_str(), rate);
+    report.printBlocks(printed, wantTaps);
+    report.printErle(printed);
+    std::fprintf(printed, "resets:  %llu by the recovery rules, %llu of the background filter\n",
+                 static_cast<unsigned long long>(selfResets),
+                 static_cast<unsigned long long>(backgroundResets));
+    report.printRealTime(printed);
+    return 0;
+}
