@@ -6,17 +6,18 @@
 #include "adaptive_filter.h"
 #include "progress_meter.h"
 
-EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t block, double mu,
                               StepControl control) {
     EngineResult result;
     AdaptiveFilter filter;
     FilterConfig config;
     config.length = taps;
+    config.partition = block;
     config.stepSize = mu;
     config.control = control;
     config.sampleRate = scene.sampleRate;
     if (!filter.start(config)) return result;
-    const auto n = static_cast<size_t>(taps);
+    const auto n = static_cast<size_t>(filter.blockLength());
     const size_t total = scene.mic.size();
     std::vector<double> farEnd(n), mic(n), out(n);
     result.error.assign(total, 0.0);
@@ -35,7 +36,7 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
         std::copy_n(out.begin(), count, result.error.begin() + static_cast<std::ptrdiff_t>(begin));
         progress.update(static_cast<double>(begin + count));
     }
-    result.taps.resize(n);
+    result.taps.resize(static_cast<size_t>(taps));
     filter.copyTaps(result.taps.data());
     result.selfResets = filter.selfResets();
     result.backgroundResets = filter.backgroundResets();

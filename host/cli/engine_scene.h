@@ -13,4 +13,6 @@ struct EngineResult : CancellerResult {
     uint64_t backgroundResets = 0;
 };
 
-EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu, StepControl control);
+// `taps` taps in blocks of `block` samples (0: one block of all the taps).
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t block, double mu,
+                              StepControl control);

@@ -85,6 +85,17 @@ CLI::App* addScenesCommand(CLI::App& app, ScenesOptions& options) {
         ->capture_default_str();
     scenes->add_option("--scene", options.only, "only this scene (may repeat)")
         ->check(CLI::IsMember(speechSceneNames()));
+    scenes
+        ->add_option("--block", options.block,
+                     "the engine's block: its filter in partitions of this many taps, a power "
+                     "of two (default: one block of each scene's filter length)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const long value = std::stol(text);
+                return value > 0 && (value & (value - 1)) == 0 ? std::string()
+                                                               : "not a power of two";
+            },
+            "POWER OF TWO"));
     scenes->add_option("--write", options.writeFolder,
                        "a folder to write each scene's signals and truth into (f64 WAV files)");
     scenes->add_flag("--json", options.json, "one JSON document instead of the tables");

@@ -11,6 +11,7 @@
 // filter length, with the figures measured from each scene's truth.
 struct ScenesOptions {
     double mu = filter_limits::kDefaultStepSize;
+    int32_t block = 0;  // the engine's block (partition) length; 0: each scene's filter length
     std::vector<std::string> only;  // scene names; empty: all
     std::string writeFolder;        // where each scene's signals and truth go as WAV files
     bool json = false;

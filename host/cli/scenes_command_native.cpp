@@ -187,7 +187,10 @@ int runScenesCommand(const ScenesOptions& options, std::FILE* out) {
         rows.description = set.descriptions[i];
         for (const auto& [name, control] :
              {std::pair{"module", StepControl::Module}, std::pair{"robust", StepControl::Robust}}) {
-            const EngineResult run = runEngineOnScene(scene, scene.taps, options.mu, control);
+            const int32_t block =
+                std::min(options.block == 0 ? scene.taps : options.block, scene.taps);
+            const EngineResult run =
+                runEngineOnScene(scene, scene.taps, block, options.mu, control);
             rows.rows.push_back({name, sceneFigures(scene, run.error, run.taps),
                                  run.nanosecondsPerSample, run.selfResets, run.backgroundResets});
         }
