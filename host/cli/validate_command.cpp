@@ -9,13 +9,7 @@
 #include "panel_access.h"
 #include "validator.h"
 
-#if !defined(_WIN32)
-#include "effect/module_entry.h"
-#endif
-
 namespace {
-
-constexpr const char* kLinkedModule = "linked";
 
 uint64_t freshSeed() {
     std::random_device device;
@@ -28,10 +22,11 @@ uint64_t freshSeed() {
 
 CLI::App* addValidateCommand(CLI::App& app, ValidateCommandOptions& options) {
     auto* command = app.add_subcommand(
-        "validate", "checks the module through its binary interface as a strict host would");
+        "validate",
+        "checks a module file through its binary interface as a strict host would (the panel's "
+        "actions under Windows only: natively a loaded module keeps its headless windows)");
     command->add_option("--module", options.modulePath,
-                        std::string("the module to validate (natively \"") + kLinkedModule +
-                            "\": the module linked into this program, panel included)");
+                        "the module file to validate (default: the program's --module)");
     command->add_option("--seed", options.seed, "makes the run repeatable (default: a new one)");
     command->add_option("--strictness", options.strictness, "1..10, scales the counts")
         ->check(CLI::Range(1, 10))
@@ -50,34 +45,26 @@ int runValidateCommand(const std::string& programModulePath, const ValidateComma
     validate.strictness = options.strictness;
     validate.onlyGroup = options.group;
 
-    std::unique_ptr<qbhost::Module> module;
     std::unique_ptr<qbvalidate::PanelAccess> panel;
 #if defined(_WIN32)
-    if (qbvalidate::PanelAccess::windowsCanBeMade(&validate.panelNote)) {
-        panel = std::make_unique<qbvalidate::PanelAccess>(
-            "the DLL's windows, driven with SendMessage and a message loop");
+    if (qbvalidate::windowsCanBeMade(&validate.panelNote)) {
+        panel = qbvalidate::makeWindowPanelAccess(
+            "the DLL's windows, driven with SendMessage and a message loop",
+            &qbvalidate::pumpWindowMessages);
     } else {
         validate.windowsCanBeMade = false;
         std::fprintf(stderr, "note: the panel is not checked: %s\n", validate.panelNote.c_str());
     }
 #else
-    if (path == kLinkedModule) {
-        module = qbhost::Module::fromEntryPoints(&LoadEffect, &GetInfoEffect);
-        panel = std::make_unique<qbvalidate::PanelAccess>(
-            "the headless windows of the module linked into this program");
-    } else {
-        validate.panelNote =
-            "a loaded shared library keeps its headless windows to itself; --module linked "
-            "reaches them";
-    }
+    validate.panelNote =
+        "a loaded shared library keeps its headless windows to itself; the test program "
+        "validate_linked reaches them";
 #endif
+    std::string error;
+    std::unique_ptr<qbhost::Module> module = qbhost::Module::open(path, &error);
     if (!module) {
-        std::string error;
-        module = qbhost::Module::open(path, &error);
-        if (!module) {
-            std::fprintf(stderr, "error: %s\n", error.c_str());
-            return kExitFailure;
-        }
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return kExitFailure;
     }
     validate.panel = panel.get();
     const long failures = qbvalidate::runValidation(*module, validate, out);

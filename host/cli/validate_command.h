@@ -16,8 +16,8 @@ struct ValidateCommandOptions {
 // Adds the `validate` subcommand and its options to the program.
 CLI::App* addValidateCommand(CLI::App& app, ValidateCommandOptions& options);
 
-// Loads the module (natively "linked" names the module linked into this program, whose panel
-// this program can reach), runs the validator and prints its report. Exit status 0 when every
-// group passed.
+// Loads the module file, runs the validator and prints its report (the panel's actions under
+// Windows only: natively a loaded module's headless windows are its own). Exit status 0 when
+// every group passed.
 int runValidateCommand(const std::string& programModulePath, const ValidateCommandOptions& options,
                        std::FILE* out);

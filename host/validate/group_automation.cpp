@@ -259,10 +259,10 @@ class Automation {
                 return "combo " + std::to_string(combo) + " item " + std::to_string(position);
             }
             case 7: {
-                const WPARAM key = random_.chance(0.5) ? VK_RETURN : VK_ESCAPE;
+                const PanelKey key = random_.chance(0.5) ? PanelKey::enter : PanelKey::escape;
                 panel.pressKey(window, random_.chance(0.5) ? kMuField : kResetButton, key);
                 context_.check(panel.exists(window), "Enter or Escape closed the panel");
-                return key == VK_RETURN ? "Enter key" : "Escape key";
+                return key == PanelKey::enter ? "Enter key" : "Escape key";
             }
             default: {
                 const std::string text = panel.text(window, kDelayField);

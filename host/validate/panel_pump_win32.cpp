@@ -7,7 +7,7 @@
 
 namespace qbvalidate {
 
-bool PanelAccess::windowsCanBeMade(std::string* why) {
+bool windowsCanBeMade(std::string* why) {
     HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
     if (probe != nullptr) {
@@ -20,7 +20,7 @@ bool PanelAccess::windowsCanBeMade(std::string* why) {
     return false;
 }
 
-void PanelAccess::pump() {
+void pumpWindowMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         HWND root = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine_harness.h"
 #include "resource.h"
+#include "ui/win32_compat.h"
 
 namespace {
 

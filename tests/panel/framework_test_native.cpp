@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/quenbar_app.h"
+#include "effect/module_entry.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/dialog.h"

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "../dsp/dsp_memory.h"
 
 // A run's blocks as doubles, between the host's samples and the filter: the reference, desired
 // and error blocks of N values each. Allocated by Start, so that a block allocates nothing.
@@ -12,8 +16,26 @@ class BlockStaging {
     BlockStaging& operator=(const BlockStaging&) = delete;
 
     // N values per block, zero-filled; false (and nothing held) when memory cannot be had.
-    bool allocate(int32_t blockLength);
-    void release();
+    bool allocate(int32_t blockLength) {
+        release();
+        if (blockLength <= 0) return false;
+        const int64_t bytes = int64_t{blockLength} * int64_t{sizeof(double)};
+        for (double** block : {&reference_, &desired_, &error_}) {
+            *block = static_cast<double*>(dspMalloc(bytes));
+            if (*block == nullptr) {
+                release();
+                return false;
+            }
+            std::memset(*block, 0, static_cast<size_t>(bytes));
+        }
+        return true;
+    }
+    void release() {
+        for (double** block : {&reference_, &desired_, &error_}) {
+            dspFree(*block);
+            *block = nullptr;
+        }
+    }
 
     double* reference() { return reference_; }
     double* desired() { return desired_; }

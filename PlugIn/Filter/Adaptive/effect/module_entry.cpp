@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "effect_identity.h"
 #include "plugin.h"
-#include "ui/win_app.h"
 
 extern "C" {
 
@@ -33,3 +31,15 @@ QB_EXPORT void QB_STDCALL GetInfoEffect(char* name, int32_t* kind, EffectInfo* i
 }
 
 }  // extern "C"
+
+QB_BEGIN_MESSAGE_MAP(CQuenbarApp, CWinApp)
+QB_END_MESSAGE_MAP()
+
+CQuenbarApp::CQuenbarApp() : CWinApp(nullptr) {}
+
+BOOL CQuenbarApp::InitInstance() {
+    CWinApp::InitInstance();
+    return TRUE;
+}
+
+QB_MODULE_APPLICATION(CQuenbarApp, theQuenbarApp)

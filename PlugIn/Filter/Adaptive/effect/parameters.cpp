@@ -1,5 +1,7 @@
-// Setting and reading the parameters by index: the effect's settings, shown by the panel, and
-// the host's own stream format.
+// The effect's parameters: the six the host learns with host request 27, setting and reading
+// them by index (the effect's settings, shown by the panel, and the host's own stream format),
+// and the settings the host keeps with its documents (10 bytes in three pieces: the step size
+// as f64, the taps output byte and the power normalisation byte).
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -7,9 +9,94 @@
 
 #include "../boundary/parameter_index.h"
 #include "../dsp/power_of_two.h"
-#include "../panel/step_size.h"
+#include "../engine/filter_limits.h"
+#include "../settings/step_size.h"
 #include "plugin.h"
 #include "plugin_ops.h"
+
+// The parameter table.
+
+namespace {
+
+// Every record crosses to the host in full, so each starts as zeros.
+template <typename Record>
+Record zeroed() {
+    Record record;
+    std::memset(&record, 0, sizeof record);
+    return record;
+}
+
+void copyName(char (&field)[PARAM_NAME_BYTES], const char* text) {
+    std::strncpy(field, text, sizeof field - 1);
+}
+
+ParamDescriptor describe(const char* name, uint8_t enabled, int32_t valueType, int32_t valueSize,
+                         int32_t index, void* extension) {
+    auto descriptor = zeroed<ParamDescriptor>();
+    copyName(descriptor.name, name);
+    descriptor.enabled = enabled;
+    descriptor.valueType = valueType;
+    descriptor.valueSize = valueSize;
+    descriptor.index = index;
+    descriptor.extension = extension;
+    return descriptor;
+}
+
+ParamRange range(double maximum, double minimum) {
+    auto record = zeroed<ParamRange>();
+    record.kind = PARAM_EXT_RANGE;
+    record.size = sizeof(ParamRange);
+    record.rangeFlag = 1;
+    record.maximum = maximum;
+    record.minimum = minimum;
+    return record;
+}
+
+void registerParameter(LEEffect* self, int32_t arg, const ParamDescriptor& descriptor) {
+    hostRequest(self, HOST_REGISTER_PARAMETER, arg, &descriptor);
+}
+
+}  // namespace
+
+namespace plugin_ops {
+
+void QB_STDCALL registerParameters(LEEffect* self) {
+    auto reset = zeroed<ParamCommand>();
+    reset.kind = PARAM_EXT_COMMAND;
+    reset.size = sizeof(ParamCommand);
+    copyName(reset.label, "Reset");
+    reset.commandValue = 100;
+    registerParameter(self, 0, describe("Reset", 1, PARAM_TYPE_BYTE, 1, 5, &reset));
+
+    ParamRange delayRange =
+        range(double{filter_limits::kDelayMaximum}, double{filter_limits::kDelayMinimum});
+    registerParameter(self, 1, describe("Delay Adapt.", 1, PARAM_TYPE_INT32, 4, 4, &delayRange));
+
+    auto tapsLabels = zeroed<ParamLabels>();
+    tapsLabels.kind = PARAM_EXT_LABELS;
+    tapsLabels.size = sizeof(ParamLabels);
+    copyName(tapsLabels.firstLabel, "Enable");
+    copyName(tapsLabels.secondLabel, "Disable");
+    registerParameter(self, 1, describe("Taps Output", 1, PARAM_TYPE_BYTE, 1, 1, &tapsLabels));
+
+    // The host cannot set the filter length: it follows the stream format. The name is
+    // registered as it stands, misspelt: hosts and their saved documents know it by it.
+    registerParameter(
+        self, 1, describe("Length Filetr", 0, PARAM_TYPE_TEXT, PARAM_TEXT_VALUE_BYTES, 3, nullptr));
+
+    // Ten nines here; the host's own settings are bounded to nine (settings/step_size.h).
+    ParamRange muRange =
+        range(filter_limits::kModuleStepMaximum, filter_limits::kModuleStepMinimum);
+    registerParameter(self, 1, describe("MU Value", 1, PARAM_TYPE_F64, 8, 0, &muRange));
+
+    registerParameter(self, 0,
+                      describe("Pin Type", 1, PARAM_TYPE_STREAM_FORMAT,
+                               static_cast<int32_t>(sizeof(StreamFormat)), 2, nullptr));
+}
+
+}  // namespace plugin_ops
+
+// Setting and reading parameters.
 
 namespace {
 
@@ -144,6 +231,61 @@ int32_t QB_STDCALL getParameter(LEEffect* self, int32_t index, void* result) {
             break;
     }
     return 0;
+}
+
+}  // namespace plugin_ops
+
+// The persistent state.
+
+namespace {
+
+template <typename T>
+void loadPiece(PlugIn& plugIn, T& into) {
+    // A request the host cannot fill delivers nothing and leaves the value as it was.
+    hostRequest(&plugIn, HOST_LOAD_BYTES, static_cast<int32_t>(sizeof into), &into);
+}
+
+template <typename T>
+void savePiece(PlugIn& plugIn, const T& from) {
+    hostRequest(&plugIn, HOST_SAVE_BYTES, static_cast<int32_t>(sizeof from), &from);
+}
+
+}  // namespace
+
+namespace plugin_ops {
+
+void QB_STDCALL saveState(LEEffect* self) {
+    PlugIn& plugIn = *PlugIn::from(self);
+    const FilterSettings& settings = plugIn.settings;
+    const double mu = settings.stepSize.load(std::memory_order_relaxed);
+    const uint8_t tapsOutput = settings.tapsOutput.load(std::memory_order_relaxed);
+    const uint8_t powerNorm = settings.powerNormalisation.load(std::memory_order_relaxed);
+    savePiece(plugIn, mu);
+    savePiece(plugIn, tapsOutput);
+    savePiece(plugIn, powerNorm);
+}
+
+void QB_STDCALL loadState(LEEffect* self) {
+    PlugIn& plugIn = *PlugIn::from(self);
+    FilterSettings& settings = plugIn.settings;
+    // Loaded into copies of the settings (the host writes raw bytes; the engine may read the
+    // settings meanwhile), then stored whole.
+    double mu = settings.stepSize.load(std::memory_order_relaxed);
+    uint8_t tapsOutput = settings.tapsOutput.load(std::memory_order_relaxed);
+    uint8_t powerNorm = settings.powerNormalisation.load(std::memory_order_relaxed);
+    loadPiece(plugIn, mu);
+    loadPiece(plugIn, tapsOutput);
+    loadPiece(plugIn, powerNorm);
+
+    // A damaged document must not make the filter diverge: an infinite or NaN step size is
+    // not taken. Finite values are taken as saved.
+    if (std::isfinite(mu)) settings.stepSize.store(mu, std::memory_order_relaxed);
+    // The panel shows any non-zero byte as on, and the engine must agree with it.
+    settings.tapsOutput.store(tapsOutput != 0 ? 1 : 0, std::memory_order_relaxed);
+    settings.powerNormalisation.store(powerNorm != 0 ? 1 : 0, std::memory_order_relaxed);
+
+    plugIn.panel.ShowLoadedSettings();
+    hostRequest(&plugIn, HOST_PARAMETER_CHANGED, PARAM_LENGTH, intptr_t{0});
 }
 
 }  // namespace plugin_ops

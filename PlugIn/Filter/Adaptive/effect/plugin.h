@@ -5,9 +5,17 @@
 
 #include "../boundary/le_effect.h"
 #include "../engine/adaptive_filter.h"
-#include "../engine/filter_settings.h"
 #include "../panel/prop_dialog.h"
+#include "../settings/filter_settings.h"
 #include "block_staging.h"
+
+// What the module tells the host about its one kind of effect.
+inline constexpr char EFFECT_NAME[] = "Quenbar";
+inline constexpr int EFFECT_NAME_BYTES = 12;  // the bounded copy always writes this many
+inline constexpr int32_t EFFECT_KIND = 95;
+
+// Copies the effect name into a 12-byte buffer, padding with zeros.
+void copyEffectName(char* name);
 
 // The module's effect: the host's LEEffect part, then the settings panel (a view of the
 // settings), the settings and the run.
@@ -26,6 +34,12 @@ struct PlugIn : LEEffect {
     ~PlugIn();
     PlugIn(const PlugIn&) = delete;
     PlugIn& operator=(const PlugIn&) = delete;
+
+    // Asks for a reset of the filter, carried out by the next processed block of the run;
+    // ignored while no run is active. Safe while blocks are processed on another thread.
+    void requestReset() {
+        if (running == 1) filter.requestReset();
+    }
 
     // The PlugIn seen through the host's pointer.
     static PlugIn* from(LEEffect* effect) { return static_cast<PlugIn*>(effect); }

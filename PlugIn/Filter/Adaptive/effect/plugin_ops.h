@@ -11,16 +11,16 @@ uint8_t QB_STDCALL getPinName(LEEffect* self, int32_t index, int32_t direction, 
 int32_t QB_STDCALL getPinFormat(LEEffect* self, int32_t index, int32_t direction,
                                 PinFormat* format);
 int32_t QB_STDCALL setInputCount(LEEffect* self, int32_t count, PinFormat* format);
-// The settings panel's window (panel_window.cpp).
+// The settings panel's window (plugin.cpp).
 HWND QB_STDCALL getPanelWindow(LEEffect* self);
-// The parameter table (parameter_table.cpp), setting and reading parameters
-// (parameters.cpp) and the persistent state (persistent_state.cpp).
+// The parameter table, setting and reading parameters and the persistent state
+// (parameters.cpp).
 void QB_STDCALL registerParameters(LEEffect* self);
 void QB_STDCALL setParameter(LEEffect* self, int32_t index, const void* value, intptr_t extra);
 int32_t QB_STDCALL getParameter(LEEffect* self, int32_t index, void* result);
 void QB_STDCALL saveState(LEEffect* self);
 void QB_STDCALL loadState(LEEffect* self);
-// The run and its blocks (run_lifecycle.cpp, block_processing.cpp, length_change.cpp).
+// The run and its blocks (run.cpp).
 void QB_STDCALL start(LEEffect* self);
 int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat** outputs,
                            const uint8_t* control);

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "../boundary/le_effect.h"
-#include "../engine/filter_settings.h"
 #include "../resource.h"
+#include "../settings/filter_settings.h"
 #include "../ui/button.h"
 #include "../ui/combo_box.h"
 #include "../ui/dialog.h"
@@ -60,7 +60,7 @@ class PropDialog : public CDialog {
     // made, which leaves the panel without a window. The calling thread becomes the panel's.
     BOOL CreatePanel();
 
-    // The effect's operations update the view through these (prop_dialog_view.cpp). On the
+    // The effect's operations update the view through these. On the
     // panel's thread each acts on the windows at once; from any other thread it is posted to
     // the panel's thread, so that no caller waits for the panel's message loop. The settings
     // they concern are already stored when they are called.
@@ -85,7 +85,7 @@ class PropDialog : public CDialog {
     // The item data of the selection; -1 when nothing is selected.
     static int32_t SelectedItemData(CComboBox& combo);
 
-    // The user's actions (prop_dialog_actions.cpp).
+    // The user's actions.
     void ApplyPinSettings();
     void CommitMu();
     void OnTapsOutputClicked();

@@ -3,8 +3,10 @@
 // What the framework's common code asks of a window backend (ui/win32 or ui/headless).
 // Internal to the framework.
 
-#include "dialog.h"
-#include "wnd.h"
+#include "win32_compat.h"
+
+class CWnd;
+class CDialog;
 
 namespace qbui::backend {
 
@@ -27,5 +29,5 @@ HINSTANCE mainProgramInstance();
 
 // The backends' access to a CWnd's private binding data.
 struct CWndBackendAccess {
-    static void*& superProcedure(CWnd& wnd) { return wnd.m_pfnSuper; }
+    static void*& superProcedure(CWnd& wnd);
 };

@@ -1,7 +1,6 @@
 #include "module_state.h"
 
 #include "backend.h"
-#include "win_app.h"
 
 namespace qbui {
 
@@ -11,7 +10,16 @@ struct ThreadModuleState {
     bool active = false;
 };
 thread_local ThreadModuleState t_state;
+HINSTANCE g_moduleInstance = nullptr;
 }  // namespace
+
+HINSTANCE ModuleInstance() {
+    return g_moduleInstance;
+}
+
+void SetModuleInstance(HINSTANCE instance) {
+    g_moduleInstance = instance;
+}
 
 HINSTANCE CurrentResourceInstance() {
     return t_state.active ? ModuleInstance() : backend::mainProgramInstance();

@@ -9,6 +9,8 @@ namespace qbui {
 
 // The module's instance, captured at load (null before).
 HINSTANCE ModuleInstance();
+// Records the module's instance (the load does, before InitInstance).
+void SetModuleInstance(HINSTANCE instance);
 // The instance that resources are taken from now: the module's within a ModuleStateScope,
 // otherwise the process's main program (null in the headless backend, which has no resources
 // outside modules).

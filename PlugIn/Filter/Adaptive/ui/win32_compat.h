@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-struct HWND__;
-using HWND = HWND__*;
+#include "../boundary/window_handle.h"
+
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 

@@ -4,7 +4,6 @@
 
 namespace {
 CWinApp* g_moduleApp = nullptr;
-HINSTANCE g_moduleInstance = nullptr;
 bool g_moduleStarted = false;
 }  // namespace
 
@@ -33,12 +32,8 @@ CWinApp* CWinApp::ModuleApp() {
 
 namespace qbui {
 
-HINSTANCE ModuleInstance() {
-    return g_moduleInstance;
-}
-
 bool StartModule(HINSTANCE instance) {
-    g_moduleInstance = instance;
+    SetModuleInstance(instance);
     CWinApp* app = CWinApp::ModuleApp();
     g_moduleStarted = app == nullptr || app->InitInstance() != FALSE;
     return g_moduleStarted;

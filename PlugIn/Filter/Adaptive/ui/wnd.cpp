@@ -124,3 +124,7 @@ LRESULT CWnd::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCDESTROY && m_hWnd != nullptr) UnsubclassWindow();
     return result;
 }
+
+void*& CWndBackendAccess::superProcedure(CWnd& wnd) {
+    return wnd.m_pfnSuper;
+}

@@ -1,5 +1,6 @@
 // Binding headless windows to framework objects.
 #include "../backend.h"
+#include "../wnd.h"
 #include "window_store.h"
 
 namespace qbui::backend {

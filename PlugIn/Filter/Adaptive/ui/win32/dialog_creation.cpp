@@ -1,5 +1,6 @@
 // Modeless dialogs from the module's template resources.
 #include "../backend.h"
+#include "../dialog.h"
 
 namespace {
 
