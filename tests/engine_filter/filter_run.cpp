@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "adaptive_filter.h"
+#include "filter_test_access.h"
 
 FilterSettings settingsFor(int32_t n, double mu, bool rules) {
     FilterSettings settings;
@@ -20,7 +20,7 @@ FilterRun runFilter(const FilterSettings& settings, const std::vector<double>& x
                     const std::vector<double>& d, bool everyBlockTaps) {
     const size_t n = static_cast<size_t>(settings.n);
     AdaptiveFilter filter;
-    filter.setRecoveryRules(settings.rules);
+    AdaptiveFilterTestAccess::setRecoveryRules(filter, settings.rules);
     FilterRun run;
     if (!filter.start(settings.n, settings.mu, settings.delay)) {
         ADD_FAILURE() << "start failed for N = " << settings.n;

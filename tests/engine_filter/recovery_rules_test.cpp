@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "adaptive_filter.h"
 #include "filter_run.h"
+#include "filter_test_access.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST(RecoveryRules, NonFiniteWeightsResetInTheSameBlock) {
     for (bool rules : {false, true}) {
         SCOPED_TRACE(rules ? "rules on" : "rules off");
         AdaptiveFilter filter;
-        filter.setRecoveryRules(rules);
+        AdaptiveFilterTestAccess::setRecoveryRules(filter, rules);
         ASSERT_TRUE(filter.start(2, 0.3, 0));
         const double x[] = {1e200, -1e200};
         const double d[] = {1e200, 3.0};

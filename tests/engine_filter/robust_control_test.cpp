@@ -10,7 +10,7 @@
 #include "adaptive_filter.h"
 #include "demo_signals.h"
 #include "echo_paths.h"
-#include "isa.h"
+#include "isa_test_access.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isa.h"
+#include "isa_test_access.h"
 
 inline std::vector<Isa> supportedIsas() {
     std::vector<Isa> isas;

@@ -27,9 +27,6 @@ inline int32_t fftSplitBits(int32_t order) {
 // Multiplies count f64 values by factor; 1 leaves them untouched, 0 stores +0.0.
 int32_t fftScale(double factor, double* data, int32_t count);
 
-// In-place radix-4 transform of length 2^4..2^10 with the records built for that length.
-void fftRadix4Kernel(Complex64* data, int32_t length, const double* records, FftDirection dir);
-
 // Bit-reversal list of 2^order points (order >= 2): Q + 1 int32 values, Q = 2^order / 4.
 void fftBuildBitRevPairs(int32_t* pairs, int32_t order);
 void fftBitRevPermute(const Complex64* src, Complex64* dst, int32_t order, const int32_t* pairs);

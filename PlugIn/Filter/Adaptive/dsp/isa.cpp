@@ -34,7 +34,7 @@ Isa activeIsa() {
     return activeLevel().load(std::memory_order_relaxed);
 }
 
-bool selectIsa(Isa isa) {
+bool IsaSelection::select(Isa isa) {
     if (!isaSupported(isa)) return false;
     activeLevel().store(isa, std::memory_order_relaxed);
     return true;

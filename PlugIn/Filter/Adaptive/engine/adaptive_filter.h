@@ -124,11 +124,6 @@ class AdaptiveFilter {
     // from any thread.
     uint64_t backgroundResets() const { return backgroundResets_.load(std::memory_order_relaxed); }
 
-    // Test hook: false turns the recovery rules off (input taken as it comes, no self-reset),
-    // so that tests can compare a run bit for bit with the bare arithmetic. On by default;
-    // belongs to the block thread (set it between blocks).
-    void setRecoveryRules(bool on) { recoveryRules_ = on; }
-
     // Measurement hook: how many partitions each adapting block constrains (1, the filter's
     // schedule, up to P: all of them, the full constraint). Belongs to the block thread.
     void setConstraintsPerBlock(int32_t count) { constraintsPerBlock_ = count; }
@@ -145,6 +140,11 @@ class AdaptiveFilter {
     static constexpr double kRunawayRatio = 1e4;
 
   private:
+    // The tests' access (defined by the tests alone): turning the recovery rules off (input
+    // taken as it comes, no self-reset), so that a run compares bit for bit with the bare
+    // arithmetic. On by default; belongs to the block thread (set between blocks).
+    friend struct AdaptiveFilterTestAccess;
+
     // One set of the filter's weights over the shared reference ring.
     struct WeightSet {
         Complex64* weights = nullptr;  // P (B + 1) bins: partition p's from p (B + 1)
