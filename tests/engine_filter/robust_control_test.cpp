@@ -10,6 +10,7 @@
 #include "adaptive_filter.h"
 #include "demo_signals.h"
 #include "echo_paths.h"
+#include "filter_test_access.h"
 #include "isa_test_access.h"
 
 namespace {
@@ -225,14 +226,26 @@ TEST(RobustControl, KeepsTheRecoveryRules) {
          0, 0},
         // The background alone: reset from the foreground.
         {"background runs away",
-         [](AdaptiveFilter& f, double*, double*) { f.scalePathForTest(false, 1e3); }, 0, 1},
+         [](AdaptiveFilter& f, double*, double*) {
+             AdaptiveFilterTestAccess::scalePath(f, false, 1e3);
+         },
+         0, 1},
         {"background not finite",
-         [](AdaptiveFilter& f, double*, double*) { f.scalePathForTest(false, inf); }, 0, 1},
+         [](AdaptiveFilter& f, double*, double*) {
+             AdaptiveFilterTestAccess::scalePath(f, false, inf);
+         },
+         0, 1},
         // The output: both paths reset.
         {"output runs away",
-         [](AdaptiveFilter& f, double*, double*) { f.scalePathForTest(true, 1e6); }, 1, 0},
+         [](AdaptiveFilter& f, double*, double*) {
+             AdaptiveFilterTestAccess::scalePath(f, true, 1e6);
+         },
+         1, 0},
         {"output not finite",
-         [](AdaptiveFilter& f, double*, double*) { f.scalePathForTest(true, inf); }, 1, 0},
+         [](AdaptiveFilter& f, double*, double*) {
+             AdaptiveFilterTestAccess::scalePath(f, true, inf);
+         },
+         1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

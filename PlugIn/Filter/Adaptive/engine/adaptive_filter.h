@@ -128,10 +128,6 @@ class AdaptiveFilter {
     // schedule, up to P: all of them, the full constraint). Belongs to the block thread.
     void setConstraintsPerBlock(int32_t count) { constraintsPerBlock_ = count; }
 
-    // Test hook of the robust control: multiplies one weight set's taps and weights by
-    // `factor`, as a runaway would leave them (between blocks, while started with it).
-    void scalePathForTest(bool foreground, double factor);
-
     // A block whose largest |error| exceeds this many times the largest |desired| since the run
     // started or was last reset has run away (80 dB). No converging or merely disturbed filter
     // comes near it: the demo's double talk stays near 21 dB, and the sharpest legitimate
@@ -192,6 +188,9 @@ class AdaptiveFilter {
     bool robustWantsCopy() const;
     void copySet(const WeightSet& from, WeightSet& to) const;
     void resetBackground();
+    // One weight set's taps and weights multiplied by `factor`, as a runaway would leave them
+    // (the tests' access; between blocks, with the robust control).
+    void scalePath(bool foreground, double factor);
 
     // The recovery rules.
     bool weightsFinite() const;

@@ -232,7 +232,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     return recoveryRules_ && !within;
 }
 
-void AdaptiveFilter::scalePathForTest(bool foreground, double factor) {
+void AdaptiveFilter::scalePath(bool foreground, double factor) {
     WeightSet& set = foreground ? foreground_ : filter_;
     const int64_t taps = static_cast<int64_t>(partitions_) * blockLength_;
     for (int64_t i = 0; i < taps; ++i) set.taps[i] *= factor;
