@@ -47,4 +47,6 @@ void addReportOptions(CLI::App& command, RecordingOptions& options) {
     command.add_flag("--json", options.json,
                      "print one JSON document on standard output instead of the report");
     command.add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
+    command.add_flag("--summary", options.summary,
+                     "report the whole run only: no line per second (for long recordings)");
 }

@@ -22,6 +22,7 @@ struct RecordingOptions {
     std::string tail = "pad";  // the last partial block: pad (processed) or drop
     bool json = false;         // one JSON document on standard output instead of the report
     bool quiet = false;        // no report (errors and warnings still on stderr)
+    bool summary = false;      // the whole-run figures only, no line per second
 
     bool errorToStdout() const { return errorPath == "-"; }
     int sourceChannelIndex() const { return sourceChannel.value_or(channel); }
