@@ -210,15 +210,18 @@ std::FILE* RecordingReport::destination(std::FILE* out) const {
 void RecordingReport::printFiles(std::FILE* report) const {
     const SF_INFO& source = streams_.source().info();
     const SF_INFO& target = streams_.target().info();
-    std::fprintf(report, "source:  %s (%s, %d Hz, %d channel(s))\n", options_.sourcePath.c_str(),
-                 describeFormat(source.format).c_str(), source.samplerate, source.channels);
-    std::fprintf(report, "target:  %s (%s, %d Hz, %d channel(s))\n", options_.targetPath.c_str(),
-                 describeFormat(target.format).c_str(), target.samplerate, target.channels);
+    std::fprintf(report, "source:  %s (%s, %d Hz, %d channel(s))\n",
+                 streams_.source().path().c_str(), describeFormat(source.format).c_str(),
+                 source.samplerate, source.channels);
+    std::fprintf(report, "target:  %s (%s, %d Hz, %d channel(s))\n",
+                 streams_.target().path().c_str(), describeFormat(target.format).c_str(),
+                 target.samplerate, target.channels);
     std::fprintf(report, "error:   %s\n", streams_.describeError().c_str());
 }
 
 void RecordingReport::printInputNotes(std::FILE* report) const {
-    if (streams_.source().info().frames < streams_.target().info().frames) {
+    const StreamMeasures& m = streams_.measures();
+    if (m.sourceFrames < m.frames) {
         std::fprintf(report,
                      "note:    the source is shorter than the target; silence follows it\n");
     }

@@ -60,25 +60,32 @@ void toElements(const double* in, size_t stride, size_t count, size_t frames, do
 }  // namespace
 
 std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, std::string* error) {
-    // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
-    // regular file, so that no device or FIFO put under the name can block or feed the reader.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        if (error) *error = "cannot read " + path + ": not a regular file";
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<SoundFile> sound(new SoundFile());
-    sound->path_ = path;
-    sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_TRUE);
+    if (path == "-") {
+        // Asked for by name: standard input is read whatever it is (a pipe, most often).
+        sound->path_ = "standard input";
+        sound->file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &sound->info_, SF_FALSE);
+    } else {
+        // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
+        // regular file, so that no device or FIFO put under the name can block or feed the
+        // reader.
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            if (error) *error = "cannot read " + path + ": not a regular file";
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        sound->path_ = path;
+        sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_TRUE);
+    }
     if (sound->file_ == nullptr) {
-        if (error) *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        if (error) *error = "cannot read " + sound->path_ + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     return sound;
@@ -181,12 +188,16 @@ namespace {
 struct Extension {
     const char* name;
     int format;
+    // libsndfile writes it into a pipe whole; the others it refuses there (their headers are
+    // written last), or for FLAC writes a stream that decoders find broken at its end.
+    bool intoPipe;
 };
 
 constexpr Extension kExtensions[] = {
-    {"wav", SF_FORMAT_WAV},  {"flac", SF_FORMAT_FLAC}, {"aiff", SF_FORMAT_AIFF},
-    {"aif", SF_FORMAT_AIFF}, {"au", SF_FORMAT_AU},     {"caf", SF_FORMAT_CAF},
-    {"w64", SF_FORMAT_W64},  {"rf64", SF_FORMAT_RF64},
+    {"wav", SF_FORMAT_WAV, false},   {"flac", SF_FORMAT_FLAC, false},
+    {"aiff", SF_FORMAT_AIFF, false}, {"aif", SF_FORMAT_AIFF, false},
+    {"au", SF_FORMAT_AU, true},      {"caf", SF_FORMAT_CAF, false},
+    {"w64", SF_FORMAT_W64, false},   {"rf64", SF_FORMAT_RF64, false},
 };
 
 }  // namespace
@@ -201,6 +212,29 @@ int majorFormatForExtension(const std::string& extension) {
 std::string knownSoundExtensions() {
     std::string names;
     for (const Extension& known : kExtensions) {
+        if (!names.empty()) names += ", ";
+        names += known.name;
+    }
+    return names;
+}
+
+std::vector<std::string> knownSoundExtensionList() {
+    std::vector<std::string> names;
+    for (const Extension& known : kExtensions) names.emplace_back(known.name);
+    return names;
+}
+
+bool writesIntoPipe(int major) {
+    for (const Extension& known : kExtensions) {
+        if (known.format == major) return known.intoPipe;
+    }
+    return false;
+}
+
+std::string pipeSoundExtensions() {
+    std::string names;
+    for (const Extension& known : kExtensions) {
+        if (!known.intoPipe) continue;
         if (!names.empty()) names += ", ";
         names += known.name;
     }
