@@ -56,6 +56,10 @@ std::string checkOutputNames(const RecordingOptions& options) {
             return "--error " + options.errorPath + ": '." + extension +
                    "' is no sound file format this program writes (" + knownSoundExtensions() + ")";
         }
+        if (!options.errorSubtype.empty() && fixedSubtypeForExtension(extension) != 0) {
+            return "--error-subtype " + options.errorSubtype + " does not apply to ." + extension +
+                   ", whose encoding is its own";
+        }
     }
     return "";
 }

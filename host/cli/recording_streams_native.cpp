@@ -114,8 +114,9 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
         major = SF_FORMAT_AU;
         std::fprintf(stderr, "note: standard output is a pipe; the error goes to it as AU\n");
     }
-    const int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
-                                                     : subtypeNamed(options.errorSubtype);
+    int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
+                                               : subtypeNamed(options.errorSubtype);
+    if (const int fixed = fixedSubtypeForExtension(extension); fixed != 0) subtype = fixed;
     streams->errorFormat_ = major | subtype;
     SF_INFO check{};
     check.samplerate = target.info().samplerate;

@@ -55,8 +55,12 @@ class SoundFile {
     size_t clipped_ = 0;
 };
 
-// The libsndfile major format a file name's extension names ("wav", "flac", ...), or 0.
+// The libsndfile major format a file name's extension names ("wav", "flac", "ogg", ...), or 0
+// (also for one this libsndfile cannot write).
 int majorFormatForExtension(const std::string& extension);
+// The encoding an extension fixes (Vorbis for "ogg", Opus for "opus"), or 0 when the subtype is
+// chosen (--error-subtype, or the target's).
+int fixedSubtypeForExtension(const std::string& extension);
 // The extensions majorFormatForExtension knows, for messages ("wav, flac, ...").
 std::string knownSoundExtensions();
 std::vector<std::string> knownSoundExtensionList();

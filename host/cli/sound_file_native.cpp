@@ -109,8 +109,12 @@ std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, in
     }
     // An error beyond full scale is clipped rather than wrapped around, and counted.
     sf_command(sound->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Integer samples hold a value beyond full scale at full scale; floats and the lossy codecs
+    // (which take floats) keep it.
     const int subtype = format & SF_FORMAT_SUBMASK;
-    sound->clips_ = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
+    sound->clips_ = subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
+                    subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24 ||
+                    subtype == SF_FORMAT_PCM_32;
     return sound;
 }
 
@@ -188,23 +192,48 @@ namespace {
 struct Extension {
     const char* name;
     int format;
+    // The encoding the format always has (the lossy codecs); 0: the subtype is chosen.
+    int subtype;
     // libsndfile writes it into a pipe whole; the others it refuses there (their headers are
     // written last), or for FLAC writes a stream that decoders find broken at its end.
     bool intoPipe;
 };
 
 constexpr Extension kExtensions[] = {
-    {"wav", SF_FORMAT_WAV, false},   {"flac", SF_FORMAT_FLAC, false},
-    {"aiff", SF_FORMAT_AIFF, false}, {"aif", SF_FORMAT_AIFF, false},
-    {"au", SF_FORMAT_AU, true},      {"caf", SF_FORMAT_CAF, false},
-    {"w64", SF_FORMAT_W64, false},   {"rf64", SF_FORMAT_RF64, false},
+    {"wav", SF_FORMAT_WAV, 0, false},
+    {"flac", SF_FORMAT_FLAC, 0, false},
+    {"aiff", SF_FORMAT_AIFF, 0, false},
+    {"aif", SF_FORMAT_AIFF, 0, false},
+    {"au", SF_FORMAT_AU, 0, true},
+    {"caf", SF_FORMAT_CAF, 0, false},
+    {"w64", SF_FORMAT_W64, 0, false},
+    {"rf64", SF_FORMAT_RF64, 0, false},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_VORBIS, false},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, SF_FORMAT_OPUS, false},
 };
+
+// Where libsndfile writes the format: the lossy codecs are optional parts of it.
+bool writable(const Extension& known) {
+    SF_INFO check{};
+    check.samplerate = 48000;
+    check.channels = 1;
+    check.format = (known.format & SF_FORMAT_TYPEMASK) |
+                   (known.subtype != 0 ? known.subtype : SF_FORMAT_PCM_16);
+    return sf_format_check(&check) != 0;
+}
 
 }  // namespace
 
 int majorFormatForExtension(const std::string& extension) {
     for (const Extension& known : kExtensions) {
-        if (extension == known.name) return known.format;
+        if (extension == known.name && writable(known)) return known.format & SF_FORMAT_TYPEMASK;
+    }
+    return 0;
+}
+
+int fixedSubtypeForExtension(const std::string& extension) {
+    for (const Extension& known : kExtensions) {
+        if (extension == known.name) return known.subtype;
     }
     return 0;
 }
@@ -212,6 +241,7 @@ int majorFormatForExtension(const std::string& extension) {
 std::string knownSoundExtensions() {
     std::string names;
     for (const Extension& known : kExtensions) {
+        if (!writable(known)) continue;
         if (!names.empty()) names += ", ";
         names += known.name;
     }
@@ -220,7 +250,9 @@ std::string knownSoundExtensions() {
 
 std::vector<std::string> knownSoundExtensionList() {
     std::vector<std::string> names;
-    for (const Extension& known : kExtensions) names.emplace_back(known.name);
+    for (const Extension& known : kExtensions) {
+        if (writable(known)) names.emplace_back(known.name);
+    }
     return names;
 }
 

@@ -138,6 +138,9 @@ TEST_F(RunReport, TheExtensionPicksTheFormatAndTheSubtypeIsChosen) {
         {"e.wav", "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
         {"e.w64", "double", SF_FORMAT_W64 | SF_FORMAT_DOUBLE},
         {"no-extension", nullptr, kPcm16},
+        // The lossy codecs bring their own encoding, whatever the target's.
+        {"e.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"e.opus", nullptr, SF_FORMAT_OGG | SF_FORMAT_OPUS},
     };
     for (const auto& c : cases) {
         std::vector<std::string> more = {"--error", path(c.name), "--quiet"};
