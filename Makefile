@@ -1,5 +1,6 @@
-# Top-level entry points. `make demo` builds everything and runs the main job; `make test`
-# builds everything and runs every suite (native, sanitizers, Windows DLL under Wine).
+# Top-level entry points. `make demo` builds the native tree (all the demo runs) and runs the
+# main job; `make test` builds everything and runs every suite (native, sanitizers, Windows DLL
+# under Wine).
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 ASAN := build/native-asan
@@ -22,7 +23,7 @@ win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build $(WIN32) -j$(JOBS)
 
-demo: native win32
+demo: native
 	bash tools/demo.sh
 
 test-native: native

@@ -44,6 +44,13 @@ void ErleMeter::add(const double* target, const double* error, size_t count) {
     }
 }
 
+std::optional<ErleMeter::Window> ErleMeter::lastWholeWindow() const {
+    for (auto window = windows_.rbegin(); window != windows_.rend(); ++window) {
+        if (window->samples == windowSamples_) return *window;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> ErleMeter::erleDb(const Window& window) {
     if (!(window.targetEnergy > 0.0)) return std::nullopt;
     if (!(window.errorEnergy > 0.0)) return std::numeric_limits<double>::infinity();

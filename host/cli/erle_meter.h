@@ -23,6 +23,8 @@ class ErleMeter {
     };
     // The windows so far; the last one may be partial.
     const std::vector<Window>& windows() const { return windows_; }
+    // The last window that is whole; none before the first is.
+    std::optional<Window> lastWholeWindow() const;
     size_t windowSamples() const { return windowSamples_; }
     Window total() const { return total_; }
 

@@ -21,6 +21,9 @@ constexpr Example kExamples[] = {
      "--json"},
     {"The same recordings through the effect module, as a host drives it:",
      "quenbar-host run --source far.wav --target mic.wav --error clean.wav"},
+    {"The microphone from another program, the error on to SoX (as AU, through the pipe):",
+     "arecord -f S16_LE -r 16000 -d 10 -t wav | quenbar-host cancel --source far.wav --target - "
+     "--error - | sox -t au - clean.flac"},
     {"Check the module as a strict host would, repeatably:", "quenbar-host validate --seed 1"},
 };
 

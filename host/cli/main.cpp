@@ -153,7 +153,8 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options, bool& noPicture,
         ->capture_default_str();
     demo->add_flag("--csv", options.csv, "print the tables as CSV (and draw no picture)");
     if (demoHasSoundLibraries()) {
-        demo->add_option("--picture", options.picture, "the PNG the demo draws")
+        demo->add_option("--picture", options.picture,
+                         "the PNG the demo always draws (see --no-picture)")
             ->capture_default_str();
         demo->add_flag("--no-picture", noPicture, "draw no picture");
         options.voiceFolder = kDefaultVoiceFolder;

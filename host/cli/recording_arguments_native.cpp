@@ -1,15 +1,27 @@
 #include "recording_arguments.h"
+#include "sound_file.h"
 
 void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const char* sourceHelp,
                              const char* targetHelp) {
-    command.add_option("--source", options.sourcePath, sourceHelp)->required();
-    command.add_option("--target", options.targetPath, targetHelp)->required();
+    const std::string fromStandardInput =
+        "; - reads standard input (either recording, in any format libsndfile reads from a "
+        "pipe: wav, aiff, au, w64)";
+    command.add_option("--source", options.sourcePath, sourceHelp + fromStandardInput)->required();
+    command.add_option("--target", options.targetPath, targetHelp + fromStandardInput)->required();
     command
         .add_option("--error", options.errorPath,
-                    "where the error signal goes; its extension picks the file format (wav, "
-                    "flac, aiff, au, caf, w64, rf64; none: the target's), - for standard output "
-                    "(the report then goes to standard error)")
+                    "where the error signal goes; its extension picks the file format (" +
+                        knownSoundExtensions() +
+                        "; none: the target's), - for standard output (the report then goes to "
+                        "standard error)")
         ->required();
+    command
+        .add_option("--error-format", options.errorFormat,
+                    "the error's file format on standard output (--error -): into a pipe only " +
+                        pipeSoundExtensions() +
+                        " (the default there), into a file any of those --error takes (default: "
+                        "the target's)")
+        ->check(CLI::IsMember(knownSoundExtensionList()));
     command
         .add_option("--error-subtype", options.errorSubtype,
                     "the error's sample format: pcm16, pcm24, float or double (default: the "
@@ -47,4 +59,6 @@ void addReportOptions(CLI::App& command, RecordingOptions& options) {
     command.add_flag("--json", options.json,
                      "print one JSON document on standard output instead of the report");
     command.add_flag("--quiet", options.quiet, "print no report (errors and warnings still show)");
+    command.add_flag("--summary", options.summary,
+                     "report the whole run only: no line per second (for long recordings)");
 }

@@ -19,11 +19,16 @@ struct RecordingOptions {
     std::optional<int> targetChannel;
     std::string truthPath;     // a known response: misalignment per second
     std::string errorSubtype;  // pcm16, pcm24, float, double; empty: the target's
+    std::string errorFormat;   // with --error -: an extension's name; empty: the default
     std::string tail = "pad";  // the last partial block: pad (processed) or drop
     bool json = false;         // one JSON document on standard output instead of the report
     bool quiet = false;        // no report (errors and warnings still on stderr)
+    bool summary = false;      // the whole-run figures only, no line per second
 
     bool errorToStdout() const { return errorPath == "-"; }
+    // "-": the recording comes on standard input.
+    bool sourceFromStdin() const { return sourcePath == "-"; }
+    bool targetFromStdin() const { return targetPath == "-"; }
     int sourceChannelIndex() const { return sourceChannel.value_or(channel); }
     int targetChannelIndex() const { return targetChannel.value_or(channel); }
 };
@@ -37,10 +42,13 @@ struct ExtraInput {
 // Empty when no channel option is negative, else the one-line reason.
 std::string checkChannelOptions(const RecordingOptions& options);
 // Empty when the outputs' names can be written as asked: --taps .wav or .csv, an --error
-// extension this program writes, and standard output wanted by one of --json and --error -.
+// extension this program writes, standard output wanted by one of --json and --error -, an
+// --error-format only with --error - (and one that goes into a pipe when standard output is
+// one), and standard input read by one of --source and --target alone.
 std::string checkOutputNames(const RecordingOptions& options);
 // Every file an option names, before anything is opened for writing: the inputs exist as
-// regular files, no output is an input or another output, every output's folder is writable.
+// regular files (standard input: is not a terminal), no output is an input or another output
+// (standard input included, by what it is redirected from), every output's folder is writable.
 // `extraInputs` follow the truth among the inputs, `extraOutputs` the taps among the outputs.
 std::string checkRecordingFiles(const RecordingOptions& options,
                                 const std::vector<ExtraInput>& extraInputs = {},

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cctype>
 #include <utility>
 
@@ -32,11 +34,31 @@ std::string checkOutputNames(const RecordingOptions& options) {
     if (options.json && options.errorToStdout()) {
         return "--json and --error - both want standard output; write the error to a file";
     }
+    if (options.sourceFromStdin() && options.targetFromStdin()) {
+        return "--source - and --target - both want standard input; give one of them a file";
+    }
+    if (options.truthPath == "-") return "--truth cannot read standard input; give it a file";
+    if (!options.errorFormat.empty()) {
+        if (!options.errorToStdout()) {
+            return "--error-format is for --error -; the name " + options.errorPath +
+                   " gives its own format by its extension";
+        }
+        const int major = majorFormatForExtension(options.errorFormat);
+        if (lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && !writesIntoPipe(major)) {
+            return "--error-format " + options.errorFormat +
+                   " cannot go into a pipe (its header is written last); into a pipe: " +
+                   pipeSoundExtensions();
+        }
+    }
     if (!options.errorToStdout()) {
         const std::string extension = lowerExtension(options.errorPath);
         if (!extension.empty() && majorFormatForExtension(extension) == 0) {
-            return "--error " + options.errorPath + ": .'" + extension +
+            return "--error " + options.errorPath + ": '." + extension +
                    "' is no sound file format this program writes (" + knownSoundExtensions() + ")";
+        }
+        if (!options.errorSubtype.empty() && fixedSubtypeForExtension(extension) != 0) {
+            return "--error-subtype " + options.errorSubtype + " does not apply to ." + extension +
+                   ", whose encoding is its own";
         }
     }
     return "";
@@ -50,13 +72,24 @@ std::string checkRecordingFiles(const RecordingOptions& options,
     if (!options.truthPath.empty()) checked.push_back({{"--truth", options.truthPath}});
     checked.insert(checked.end(), extraInputs.begin(), extraInputs.end());
     std::vector<NamedPath> inputs;
-    for (const ExtraInput& input : checked) inputs.push_back(input.file);
+    for (const ExtraInput& input : checked) {
+        // Standard input is compared by what it was redirected from (a pipe matches nothing).
+        inputs.push_back(input.file.path == "-" ? NamedPath{input.file.option, "/dev/stdin"}
+                                                : input.file);
+    }
     std::vector<NamedPath> outputs;
     if (!options.errorToStdout()) outputs.push_back({"--error", options.errorPath});
     if (!options.tapsPath.empty()) outputs.push_back({"--taps", options.tapsPath});
     outputs.insert(outputs.end(), extraOutputs.begin(), extraOutputs.end());
 
     for (const ExtraInput& input : checked) {
+        if (input.file.path == "-") {
+            if (isatty(STDIN_FILENO)) {
+                return input.file.option +
+                       " -: standard input is a terminal; pipe a recording into it or name a file";
+            }
+            continue;
+        }
         if (std::string problem = checkRegularFile(input.file, input.size); !problem.empty()) {
             return problem;
         }

@@ -32,14 +32,25 @@ class Warnings {
 };
 
 // The lag (in samples, target after source when positive) at which the two signals agree best,
-// by cross-correlation over the frames kept; none when either is silent.
-std::optional<long> estimateLag(const std::vector<double>& source,
-                                const std::vector<double>& target);
+// by cross-correlation over the frames kept, and how far that peak stands out.
+struct LagEstimate {
+    long lag = 0;
+    long lagsTried = 0;      // either way
+    double peakToRms = 0.0;  // the peak's magnitude over the correlation's RMS over every lag
+    // A peak that an echo makes: for two unrelated noises the largest of the ±4096 lags stands
+    // about 4 times above the RMS, for an echo tens of times.
+    static constexpr double kClearPeakToRms = 8.0;
+    bool clear() const { return peakToRms >= kClearPeakToRms; }
+};
+// None when either signal is silent or shorter than two frames.
+std::optional<LagEstimate> estimateLag(const std::vector<double>& source,
+                                       const std::vector<double>& target);
 
-// Why the error may be louder than the target, the lag included when it points at a cause;
-// `lengthOption` is the option that makes the filter longer.
-std::string negativeErleHint(double erle, const std::optional<long>& lag, int64_t filterLength,
-                             const char* lengthOption);
+// Why the error may be louder than the target: the lag when a clear peak points at a cause,
+// else that the two do not correlate, then the other causes; `lengthOption` is the option that
+// makes the filter longer.
+std::string negativeErleHint(double erle, const std::optional<LagEstimate>& lag,
+                             int64_t filterLength, const char* lengthOption);
 
 class RecordingReport {
   public:

@@ -20,12 +20,13 @@ void printErleCell(std::FILE* out, const std::optional<double>& erle) {
 }
 
 void printErleLine(std::FILE* out, const char* label, const ErleMeter::Window& window,
-                   const std::optional<double>& misalignment, bool withTruth) {
+                   const std::optional<double>& misalignment, bool withTruth,
+                   const char* remark = "") {
     std::fprintf(out, "%s", label);
     const auto erle = ErleMeter::erleDb(window);
     printErleCell(out, erle);
     if (withTruth && misalignment) std::fprintf(out, "  %12.2f", *misalignment);
-    std::fprintf(out, "\n");
+    std::fprintf(out, "%s\n", remark);
 }
 
 std::optional<double> finiteOrNone(const std::optional<double>& value) {
@@ -33,8 +34,10 @@ std::optional<double> finiteOrNone(const std::optional<double>& value) {
     return value;
 }
 
-ErleMeter::Window lastWindow(const ErleMeter& erle) {
-    return erle.windows().empty() ? ErleMeter::Window{} : erle.windows().back();
+// The ERLE of the last whole second; none before a second is whole.
+std::optional<double> lastSecondErle(const ErleMeter& erle) {
+    const auto window = erle.lastWholeWindow();
+    return window ? ErleMeter::erleDb(*window) : std::nullopt;
 }
 
 }  // namespace
@@ -54,13 +57,14 @@ void Warnings::add(const std::string& message) {
     messages_.push_back(message);
 }
 
-std::optional<long> estimateLag(const std::vector<double>& source,
-                                const std::vector<double>& target) {
+std::optional<LagEstimate> estimateLag(const std::vector<double>& source,
+                                       const std::vector<double>& target) {
     const auto length = static_cast<long>(std::min(source.size(), target.size()));
     if (length < 2) return std::nullopt;
     const long maxLag = std::min(kMaxLag, length - 1);
     double best = 0.0;
-    std::optional<long> bestLag;
+    double squares = 0.0;
+    std::optional<LagEstimate> estimate;
     for (long lag = -maxLag; lag <= maxLag; ++lag) {
         double sum = 0.0;
         const long begin = std::max(0L, lag);
@@ -68,30 +72,40 @@ std::optional<long> estimateLag(const std::vector<double>& source,
         for (long n = begin; n < end; ++n) {
             sum += target[static_cast<size_t>(n)] * source[static_cast<size_t>(n - lag)];
         }
+        squares += sum * sum;
         if (std::abs(sum) > best) {
             best = std::abs(sum);
-            bestLag = lag;
+            estimate = LagEstimate{lag, maxLag, 0.0};
         }
     }
-    return bestLag;
+    if (estimate)
+        estimate->peakToRms = best / std::sqrt(squares / static_cast<double>(2 * maxLag + 1));
+    return estimate;
 }
 
-std::string negativeErleHint(double erle, const std::optional<long>& lag, int64_t filterLength,
-                             const char* lengthOption) {
-    char text[160];
+std::string negativeErleHint(double erle, const std::optional<LagEstimate>& estimate,
+                             int64_t filterLength, const char* lengthOption) {
+    char text[240];
     std::snprintf(text, sizeof text,
                   "the error is louder than the target over the whole run (ERLE %.2f dB). ", erle);
     std::string hint = text;
-    if (lag && *lag < 0) {
-        hint += "The target leads the source by " + std::to_string(-*lag) +
+    if (estimate && !estimate->clear()) {
+        std::snprintf(text, sizeof text,
+                      "The source and the target do not correlate clearly (the cross-correlation "
+                      "peaks at only %.1f times its RMS over lags of -%ld to %ld samples): the "
+                      "target may hold no echo of this source; check the files and channels. ",
+                      estimate->peakToRms, estimate->lagsTried, estimate->lagsTried);
+        hint += text;
+    } else if (estimate && estimate->lag < 0) {
+        hint += "The target leads the source by " + std::to_string(-estimate->lag) +
                 " samples (cross-correlation peak): a causal filter cannot model an echo that "
                 "comes before its source; delay the target or check the files' alignment. ";
-    } else if (lag && *lag >= filterLength) {
-        hint += "The target lags the source by " + std::to_string(*lag) +
+    } else if (estimate && estimate->lag >= filterLength) {
+        hint += "The target lags the source by " + std::to_string(estimate->lag) +
                 " samples (cross-correlation peak), more than the filter's " +
                 std::to_string(filterLength) + " taps; use a larger " + lengthOption + ". ";
-    } else if (lag) {
-        hint += "The cross-correlation peaks at a lag of " + std::to_string(*lag) +
+    } else if (estimate) {
+        hint += "The cross-correlation peaks at a lag of " + std::to_string(estimate->lag) +
                 " samples, within the filter. ";
     }
     hint +=
@@ -116,6 +130,11 @@ RecordingReport::RecordingReport(const RecordingOptions& options, const Recordin
                      describeFormat(streams.errorFormat()) + " (--error-subtype float keeps them)");
     }
     const StreamMeasures& m = streams.measures();
+    if (m.wholeBlocks == 0) {
+        warnings.add("the filter never adapted: the recordings are shorter than one block (" +
+                     std::to_string(m.frames + m.dropped) + " of " + std::to_string(filterLength) +
+                     " samples), so no block's error came from adapted taps");
+    }
     const auto whole = ErleMeter::erleDb(m.erle.total());
     if (whole && *whole < 0.0) {
         hint_ = negativeErleHint(*whole, estimateLag(m.sourceKept, m.targetKept), filterLength,
@@ -144,17 +163,24 @@ void RecordingReport::writeJson(std::FILE* out, const std::function<void(JsonWri
     json.beginObject("settings");
     settings(json);
     json.endObject();
-    json.beginArray("seconds");
-    for (size_t i = 0; i < windows.size(); ++i) {
-        json.beginObject();
-        json.integer("second", static_cast<long long>(i + 1));
-        json.number("erle_db", finiteOrNone(ErleMeter::erleDb(windows[i])));
-        if (withTruth) json.number("misalignment_db", finiteOrNone(m.misalignment[i]));
-        json.endObject();
+    if (!options_.summary) {
+        json.beginArray("seconds");
+        for (size_t i = 0; i < windows.size(); ++i) {
+            json.beginObject();
+            json.integer("second", static_cast<long long>(i + 1));
+            json.number("erle_db", finiteOrNone(ErleMeter::erleDb(windows[i])));
+            if (withTruth) json.number("misalignment_db", finiteOrNone(m.misalignment[i]));
+            // The remainder after the last whole second: how long it is.
+            if (windows[i].samples < m.erle.windowSamples()) {
+                json.number("duration_s", static_cast<double>(windows[i].samples) /
+                                              static_cast<double>(m.erle.windowSamples()));
+            }
+            json.endObject();
+        }
+        json.endArray();
     }
-    json.endArray();
     json.number("erle_whole_db", finiteOrNone(ErleMeter::erleDb(m.erle.total())));
-    json.number("erle_last_second_db", finiteOrNone(ErleMeter::erleDb(lastWindow(m.erle))));
+    json.number("erle_last_second_db", finiteOrNone(lastSecondErle(m.erle)));
     if (withTruth) {
         json.number("misalignment_final_db",
                     finiteOrNone(m.misalignment.empty() ? std::nullopt : m.misalignment.back()));
@@ -184,15 +210,18 @@ std::FILE* RecordingReport::destination(std::FILE* out) const {
 void RecordingReport::printFiles(std::FILE* report) const {
     const SF_INFO& source = streams_.source().info();
     const SF_INFO& target = streams_.target().info();
-    std::fprintf(report, "source:  %s (%s, %d Hz, %d channel(s))\n", options_.sourcePath.c_str(),
-                 describeFormat(source.format).c_str(), source.samplerate, source.channels);
-    std::fprintf(report, "target:  %s (%s, %d Hz, %d channel(s))\n", options_.targetPath.c_str(),
-                 describeFormat(target.format).c_str(), target.samplerate, target.channels);
+    std::fprintf(report, "source:  %s (%s, %d Hz, %d channel(s))\n",
+                 streams_.source().path().c_str(), describeFormat(source.format).c_str(),
+                 source.samplerate, source.channels);
+    std::fprintf(report, "target:  %s (%s, %d Hz, %d channel(s))\n",
+                 streams_.target().path().c_str(), describeFormat(target.format).c_str(),
+                 target.samplerate, target.channels);
     std::fprintf(report, "error:   %s\n", streams_.describeError().c_str());
 }
 
 void RecordingReport::printInputNotes(std::FILE* report) const {
-    if (streams_.source().info().frames < streams_.target().info().frames) {
+    const StreamMeasures& m = streams_.measures();
+    if (m.sourceFrames < m.frames) {
         std::fprintf(report,
                      "note:    the source is shorter than the target; silence follows it\n");
     }
@@ -236,14 +265,27 @@ void RecordingReport::printErle(std::FILE* report) const {
     const bool withTruth = !streams_.truth().empty();
     std::fprintf(report, "ERLE (10 log10 of target power over error power), dB%s:\n",
                  withTruth ? "; misalignment (10 log10 of |w - h|^2 over |h|^2), dB" : "");
-    std::fprintf(report, "  second    ERLE%s\n", withTruth ? "  misalignment" : "");
-    for (size_t i = 0; i < windows.size(); ++i) {
-        char label[32];
-        std::snprintf(label, sizeof label, "  %6zu ", i + 1);
-        printErleLine(report, label, windows[i], withTruth ? m.misalignment[i] : std::nullopt,
-                      withTruth);
+    if (!options_.summary) {
+        std::fprintf(report, "  second    ERLE%s\n", withTruth ? "  misalignment" : "");
+        for (size_t i = 0; i < windows.size(); ++i) {
+            char label[32];
+            std::snprintf(label, sizeof label, "  %6zu ", i + 1);
+            // The remainder after the last whole second is marked with its length.
+            char remark[48] = "";
+            if (windows[i].samples < m.erle.windowSamples()) {
+                std::snprintf(remark, sizeof remark, "  (the last %.3f s only)",
+                              static_cast<double>(windows[i].samples) /
+                                  static_cast<double>(m.erle.windowSamples()));
+            }
+            printErleLine(report, label, windows[i], withTruth ? m.misalignment[i] : std::nullopt,
+                          withTruth, remark);
+        }
     }
-    printErleLine(report, "  last second  ", lastWindow(m.erle), std::nullopt, false);
+    if (const auto lastWhole = m.erle.lastWholeWindow()) {
+        printErleLine(report, "  last second  ", *lastWhole, std::nullopt, false);
+    } else {
+        std::fprintf(report, "  last second    (no whole second)\n");
+    }
     printErleLine(report, "  whole run    ", m.erle.total(), std::nullopt, false);
 }
 

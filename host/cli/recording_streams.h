@@ -41,7 +41,8 @@ struct StreamMeasures {
     size_t blocks = 0;
     size_t wholeBlocks = 0;
     size_t frames = 0;
-    size_t dropped = 0;  // samples of a partial last block left out (--tail drop)
+    size_t sourceFrames = 0;  // of the source, read beside those frames of the target
+    size_t dropped = 0;       // samples of a partial last block left out (--tail drop)
 };
 
 class RecordingStreams {

@@ -65,14 +65,14 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
     const SoundFile& source = *streams->source_;
     const SoundFile& target = *streams->target_;
     if (source.info().samplerate != target.info().samplerate) {
-        *error = "sample rates differ: " + options.sourcePath + " is " +
-                 std::to_string(source.info().samplerate) + " Hz, " + options.targetPath + " is " +
+        *error = "sample rates differ: " + source.path() + " is " +
+                 std::to_string(source.info().samplerate) + " Hz, " + target.path() + " is " +
                  std::to_string(target.info().samplerate) + " Hz";
         return nullptr;
     }
     if (target.info().samplerate < kMinSampleRate) {
         // One ERLE window per second: a rate this low would make one per sample.
-        *error = options.targetPath + " has a sample rate of " +
+        *error = target.path() + " has a sample rate of " +
                  std::to_string(target.info().samplerate) + " Hz; recordings of " +
                  std::to_string(kMinSampleRate) + " Hz or more are taken";
         return nullptr;
@@ -100,19 +100,23 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
         return nullptr;
     }
 
-    // The error's file format: the major format its name gives (the target's without an
-    // extension, or on standard output), the subtype chosen or the target's.
-    const std::string extension = options.errorToStdout() ? "" : lowerExtension(options.errorPath);
+    // The error's file format: the major format its name or --error-format gives (the
+    // target's without an extension, or on standard output), the subtype chosen or the
+    // target's.
+    const std::string extension =
+        options.errorToStdout() ? options.errorFormat : lowerExtension(options.errorPath);
     int major = extension.empty() ? (target.info().format & SF_FORMAT_TYPEMASK)
                                   : majorFormatForExtension(extension);
-    // A pipe cannot take a header that is written last: the stream goes as AU, whose header
-    // may leave the length open.
-    if (options.errorToStdout() && lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && major != SF_FORMAT_AU) {
+    // A pipe cannot take a header that is written last: without a format asked for, the stream
+    // goes as AU, whose header may leave the length open.
+    if (options.errorToStdout() && options.errorFormat.empty() &&
+        lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && !writesIntoPipe(major)) {
         major = SF_FORMAT_AU;
         std::fprintf(stderr, "note: standard output is a pipe; the error goes to it as AU\n");
     }
-    const int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
-                                                     : subtypeNamed(options.errorSubtype);
+    int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
+                                               : subtypeNamed(options.errorSubtype);
+    if (const int fixed = fixedSubtypeForExtension(extension); fixed != 0) subtype = fixed;
     streams->errorFormat_ = major | subtype;
     SF_INFO check{};
     check.samplerate = target.info().samplerate;
@@ -173,9 +177,11 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
     if (wantTaps) m.lastWholeTaps.assign(n, 0.0);
     m.sourceKept.reserve(kLagFrames);
     m.targetKept.reserve(kLagFrames);
-    m.erle.reserveFor(static_cast<size_t>(std::max<sf_count_t>(target_->info().frames, 0)));
-    m.misalignment.reserve(static_cast<size_t>(target_->info().frames / rate + 2));
-    ProgressMeter progress(label, static_cast<double>(target_->info().frames), !options.quiet);
+    // A recording on a pipe has no length known before its end: no progress is shown then.
+    const int64_t expected = target_->knownFrames();
+    m.erle.reserveFor(static_cast<size_t>(std::max<int64_t>(expected, 0)));
+    m.misalignment.reserve(static_cast<size_t>(expected / rate + 2));
+    ProgressMeter progress(label, static_cast<double>(expected), !options.quiet && expected > 0);
     std::optional<double> lastWholeMisalignment;
     for (;;) {
         if (stopSignal() != 0) break;
@@ -186,7 +192,8 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
             m.dropped = got;
             break;
         }
-        source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock.data(), n);
+        m.sourceFrames +=
+            source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock.data(), n);
         for (size_t k = 0; k < got && m.targetKept.size() < kLagFrames; ++k) {
             m.sourceKept.push_back(sampleValue(sourceBlock.data(), samples, k));
             m.targetKept.push_back(sampleValue(targetBlock.data(), samples, k));

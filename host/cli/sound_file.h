@@ -14,7 +14,8 @@
 // run's sample types (see sample_types.cpp for the scale of each).
 class SoundFile {
   public:
-    // Null and a one-line reason in *error when the file cannot be opened.
+    // Null and a one-line reason in *error when the file cannot be opened. "-" reads standard
+    // input (named "standard input" in messages), in any format libsndfile reads from a pipe.
     static std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
     // A mono file of the given major format and subtype, written to the open descriptor `fd`
     // (the run's temporary file, or standard output), which stays the caller's; `path` names it
@@ -27,6 +28,9 @@ class SoundFile {
 
     const SF_INFO& info() const { return info_; }
     const std::string& path() const { return path_; }
+    // The frames the header promises, when it can be believed: 0 for a stream that cannot seek
+    // (a pipe), whose header may give any length.
+    int64_t knownFrames() const { return info_.seekable ? info_.frames : 0; }
 
     // Reads up to `frames` frames and stores one channel of them in `block` as elements of the
     // chosen type, zero-padding the rest of the block; returns the frames read.
@@ -51,10 +55,19 @@ class SoundFile {
     size_t clipped_ = 0;
 };
 
-// The libsndfile major format a file name's extension names ("wav", "flac", ...), or 0.
+// The libsndfile major format a file name's extension names ("wav", "flac", "ogg", ...), or 0
+// (also for one this libsndfile cannot write).
 int majorFormatForExtension(const std::string& extension);
+// The encoding an extension fixes (Vorbis for "ogg", Opus for "opus"), or 0 when the subtype is
+// chosen (--error-subtype, or the target's).
+int fixedSubtypeForExtension(const std::string& extension);
 // The extensions majorFormatForExtension knows, for messages ("wav, flac, ...").
 std::string knownSoundExtensions();
+std::vector<std::string> knownSoundExtensionList();
+// Whether libsndfile writes the major format into a pipe (one whose header is not written
+// last), and those extensions ("au, flac").
+bool writesIntoPipe(int major);
+std::string pipeSoundExtensions();
 // The subtype --error-subtype names (pcm16, pcm24, float, double), or 0.
 int subtypeNamed(const std::string& name);
 

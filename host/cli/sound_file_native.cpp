@@ -60,25 +60,32 @@ void toElements(const double* in, size_t stride, size_t count, size_t frames, do
 }  // namespace
 
 std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, std::string* error) {
-    // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
-    // regular file, so that no device or FIFO put under the name can block or feed the reader.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        if (error) *error = "cannot read " + path + ": not a regular file";
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::unique_ptr<SoundFile> sound(new SoundFile());
-    sound->path_ = path;
-    sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_TRUE);
+    if (path == "-") {
+        // Asked for by name: standard input is read whatever it is (a pipe, most often).
+        sound->path_ = "standard input";
+        sound->file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &sound->info_, SF_FALSE);
+    } else {
+        // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
+        // regular file, so that no device or FIFO put under the name can block or feed the
+        // reader.
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        struct stat status {};
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            if (error) *error = "cannot read " + path + ": not a regular file";
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        sound->path_ = path;
+        sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_TRUE);
+    }
     if (sound->file_ == nullptr) {
-        if (error) *error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        if (error) *error = "cannot read " + sound->path_ + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     return sound;
@@ -102,8 +109,12 @@ std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, in
     }
     // An error beyond full scale is clipped rather than wrapped around, and counted.
     sf_command(sound->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Integer samples hold a value beyond full scale at full scale; floats and the lossy codecs
+    // (which take floats) keep it.
     const int subtype = format & SF_FORMAT_SUBMASK;
-    sound->clips_ = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
+    sound->clips_ = subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
+                    subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24 ||
+                    subtype == SF_FORMAT_PCM_32;
     return sound;
 }
 
@@ -181,19 +192,48 @@ namespace {
 struct Extension {
     const char* name;
     int format;
+    // The encoding the format always has (the lossy codecs); 0: the subtype is chosen.
+    int subtype;
+    // libsndfile writes it into a pipe whole; the others it refuses there (their headers are
+    // written last), or for FLAC writes a stream that decoders find broken at its end.
+    bool intoPipe;
 };
 
 constexpr Extension kExtensions[] = {
-    {"wav", SF_FORMAT_WAV},  {"flac", SF_FORMAT_FLAC}, {"aiff", SF_FORMAT_AIFF},
-    {"aif", SF_FORMAT_AIFF}, {"au", SF_FORMAT_AU},     {"caf", SF_FORMAT_CAF},
-    {"w64", SF_FORMAT_W64},  {"rf64", SF_FORMAT_RF64},
+    {"wav", SF_FORMAT_WAV, 0, false},
+    {"flac", SF_FORMAT_FLAC, 0, false},
+    {"aiff", SF_FORMAT_AIFF, 0, false},
+    {"aif", SF_FORMAT_AIFF, 0, false},
+    {"au", SF_FORMAT_AU, 0, true},
+    {"caf", SF_FORMAT_CAF, 0, false},
+    {"w64", SF_FORMAT_W64, 0, false},
+    {"rf64", SF_FORMAT_RF64, 0, false},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_VORBIS, false},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, SF_FORMAT_OPUS, false},
 };
+
+// Where libsndfile writes the format: the lossy codecs are optional parts of it.
+bool writable(const Extension& known) {
+    SF_INFO check{};
+    check.samplerate = 48000;
+    check.channels = 1;
+    check.format = (known.format & SF_FORMAT_TYPEMASK) |
+                   (known.subtype != 0 ? known.subtype : SF_FORMAT_PCM_16);
+    return sf_format_check(&check) != 0;
+}
 
 }  // namespace
 
 int majorFormatForExtension(const std::string& extension) {
     for (const Extension& known : kExtensions) {
-        if (extension == known.name) return known.format;
+        if (extension == known.name && writable(known)) return known.format & SF_FORMAT_TYPEMASK;
+    }
+    return 0;
+}
+
+int fixedSubtypeForExtension(const std::string& extension) {
+    for (const Extension& known : kExtensions) {
+        if (extension == known.name) return known.subtype;
     }
     return 0;
 }
@@ -201,6 +241,32 @@ int majorFormatForExtension(const std::string& extension) {
 std::string knownSoundExtensions() {
     std::string names;
     for (const Extension& known : kExtensions) {
+        if (!writable(known)) continue;
+        if (!names.empty()) names += ", ";
+        names += known.name;
+    }
+    return names;
+}
+
+std::vector<std::string> knownSoundExtensionList() {
+    std::vector<std::string> names;
+    for (const Extension& known : kExtensions) {
+        if (writable(known)) names.emplace_back(known.name);
+    }
+    return names;
+}
+
+bool writesIntoPipe(int major) {
+    for (const Extension& known : kExtensions) {
+        if (known.format == major) return known.intoPipe;
+    }
+    return false;
+}
+
+std::string pipeSoundExtensions() {
+    std::string names;
+    for (const Extension& known : kExtensions) {
+        if (!known.intoPipe) continue;
         if (!names.empty()) names += ", ";
         names += known.name;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "block_marks.h"
+
 namespace qbhost {
 
 size_t sampleBytes(int32_t flags) {
@@ -24,46 +26,17 @@ size_t sampleBytes(int32_t flags) {
 
 namespace {
 
-// Signalling NaNs for the floating types; bytes for the integer types, one for each effect.
-constexpr uint64_t kDoubleMark = 0xFFF5A5A5A5A5A5A5ull;
-constexpr uint32_t kFloatMark = 0xFFA5A5A5u;
-constexpr uint8_t kByteMarks[2] = {0xA5, 0x5A};
-
 bool isFloating(int32_t flags) {
     return (flags & (FMT_PLAY_BUFFER | FMT_FLOAT32 | FMT_DOUBLE64)) != 0;
 }
 
+// Mark 0 for the effect's block, 1 for its twin's (block_marks.h).
 void markBlock(void* block, int32_t flags, size_t count, int which) {
-    const size_t bytes = sampleBytes(flags);
-    auto* at = static_cast<uint8_t*>(block);
-    if (!isFloating(flags)) {
-        std::memset(at, kByteMarks[which], count * bytes);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (bytes == sizeof(kDoubleMark)) {
-            std::memcpy(at + i * bytes, &kDoubleMark, bytes);
-        } else {
-            std::memcpy(at + i * bytes, &kFloatMark, bytes);
-        }
-    }
+    markSamples(block, count, sampleBytes(flags), isFloating(flags), which);
 }
 
 bool holdsMark(const void* block, int32_t flags, size_t count, int which) {
-    const size_t bytes = sampleBytes(flags);
-    const auto* at = static_cast<const uint8_t*>(block);
-    if (!isFloating(flags)) {
-        for (size_t i = 0; i < count * bytes; ++i) {
-            if (at[i] != kByteMarks[which]) return false;
-        }
-        return true;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const void* mark = bytes == sizeof(kDoubleMark) ? static_cast<const void*>(&kDoubleMark)
-                                                        : static_cast<const void*>(&kFloatMark);
-        if (std::memcmp(at + i * bytes, mark, bytes) != 0) return false;
-    }
-    return true;
+    return samplesHoldMark(block, count, sampleBytes(flags), isFloating(flags), which);
 }
 
 }  // namespace

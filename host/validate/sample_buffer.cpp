@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "block_marks.h"
 #include "boundary/exchange_records.h"
 
 namespace qbvalidate {
@@ -134,12 +135,7 @@ bool SampleBuffer::allFinite() const {
 
 namespace {
 
-// Signalling NaNs (quiet bit clear, payload 0x5A5A...), negative for the first mark.
-constexpr uint64_t kDoubleMarks[2] = {0xFFF5A5A5A5A5A5A5ull, 0x7FF5A5A5A5A5A5A5ull};
-constexpr uint32_t kFloatMarks[2] = {0xFFA5A5A5u, 0x7FA5A5A5u};
-constexpr uint8_t kByteMarks[2] = {0xA5, 0x5A};
-
-size_t markIndex(Mark mark) {
+int markIndex(Mark mark) {
     return mark == Mark::First ? 0 : 1;
 }
 
@@ -151,38 +147,20 @@ bool SampleBuffer::markIsUnique() const {
 
 void SampleBuffer::mark(Mark which) {
     mark_ = which;
-    const size_t index = markIndex(which);
-    std::memset(bytes_.get(), kByteMarks[index], totalBytes_);
-    if (!markIsUnique()) return;
-    for (int32_t i = 0; i < count_; ++i) {
-        uint8_t* at = bytes_.get() + static_cast<size_t>(i) * sampleBytes_;
-        if (sampleBytes_ == sizeof(uint64_t)) {
-            std::memcpy(at, &kDoubleMarks[index], sizeof(uint64_t));
-        } else {
-            std::memcpy(at, &kFloatMarks[index], sizeof(uint32_t));
-        }
+    const int index = markIndex(which);
+    std::memset(bytes_.get(), qbhost::markByte(index), totalBytes_);
+    if (markIsUnique()) {
+        qbhost::markSamples(bytes_.get(), static_cast<size_t>(count_), sampleBytes_, true, index);
     }
 }
 
 bool SampleBuffer::samplesIntact() const {
-    const size_t index = markIndex(mark_);
-    for (int32_t i = 0; i < count_; ++i) {
-        const uint8_t* at = bytes_.get() + static_cast<size_t>(i) * sampleBytes_;
-        if (!markIsUnique()) {
-            for (size_t b = 0; b < sampleBytes_; ++b) {
-                if (at[b] != kByteMarks[index]) return false;
-            }
-        } else if (sampleBytes_ == sizeof(uint64_t)) {
-            if (std::memcmp(at, &kDoubleMarks[index], sizeof(uint64_t)) != 0) return false;
-        } else if (std::memcmp(at, &kFloatMarks[index], sizeof(uint32_t)) != 0) {
-            return false;
-        }
-    }
-    return true;
+    return qbhost::samplesHoldMark(bytes_.get(), static_cast<size_t>(count_), sampleBytes_,
+                                   markIsUnique(), markIndex(mark_));
 }
 
 bool SampleBuffer::guardIntact() const {
-    const uint8_t pattern = kByteMarks[markIndex(mark_)];
+    const uint8_t pattern = qbhost::markByte(markIndex(mark_));
     for (size_t i = totalBytes_ - guardBytes_; i < totalBytes_; ++i) {
         if (bytes_[i] != pattern) return false;
     }

@@ -30,6 +30,11 @@ constexpr int kTimedOut = -2;
 ProgramResult runHost(const std::vector<std::string>& arguments);
 // The same, started as `setting` says.
 ProgramResult runHost(const std::vector<std::string>& arguments, const HostSetting& setting);
+// The same with a shell command's output piped into its standard input (`input` may also be
+// "< FILE"), and its standard output piped into `output` when given ("sox -t au - x.wav", or
+// "> FILE" for a file; result.out is then empty). The status is the program's.
+ProgramResult runHostPiped(const std::string& input, const std::vector<std::string>& arguments,
+                           const std::string& output = "");
 
 // Starts the program with the given arguments, its output streams going to the two files;
 // returns the child's process id.

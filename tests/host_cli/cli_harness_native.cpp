@@ -146,6 +146,29 @@ ProgramResult runHost(const std::vector<std::string>& arguments) {
     return result;
 }
 
+ProgramResult runHostPiped(const std::string& input, const std::vector<std::string>& arguments,
+                           const std::string& output) {
+    ScratchFolder streams;
+    std::string host = quoted(QUENBAR_HOST_PROGRAM);
+    for (const auto& argument : arguments) host += " " + quoted(argument);
+    host += " 2>" + quoted(streams.path("err"));
+    const bool intoFile = output.rfind(">", 0) == 0;
+    if (output.empty()) host += " >" + quoted(streams.path("out"));
+    if (intoFile) host += " " + output;
+    // The program's status, whatever the commands beside it give (bash's PIPESTATUS).
+    const bool redirected = input.rfind("<", 0) == 0;
+    const std::string pipeline = (redirected ? host + " " + input : input + " | " + host) +
+                                 (output.empty() || intoFile ? "" : " | " + output) +
+                                 "; exit ${PIPESTATUS[" + (redirected ? "0" : "1") + "]}";
+    const std::string command = "bash -c " + quoted(pipeline);
+    ProgramResult result;
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = slurp(streams.path("out"));
+    result.err = slurp(streams.path("err"));
+    return result;
+}
+
 void writeSound(const std::string& path, const TestSound& sound) {
     SF_INFO info{};
     info.samplerate = sound.sampleRate;

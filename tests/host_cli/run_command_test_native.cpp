@@ -34,6 +34,7 @@ std::vector<std::string> nonProgressLines(const std::string& err) {
 
 constexpr size_t kFrames = 12000;       // 1.5 s at 8 kHz: 47 blocks of 256, the last one partial
 constexpr size_t kWholeBlocks = 12288;  // 48 blocks of 256
+constexpr size_t kLongFrames = 20000;   // 2.5 s: the second whole second holds the converged filter
 constexpr int kPcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
 class RunCommand : public ::testing::Test {
@@ -68,16 +69,16 @@ struct SamplesCase {
 class RunSamples : public RunCommand, public ::testing::WithParamInterface<SamplesCase> {};
 
 TEST_P(RunSamples, WritesTheErrorInTheTargetsFormatAndCancelsTheEcho) {
-    writeScene();
+    writeScene(kPcm16, kLongFrames);
     const ProgramResult result = runHost(run({"--samples", GetParam().samples}));
     ASSERT_EQ(result.status, 0) << result.err;
     const TestSound error = readSound(folder.path("error.wav"));
     EXPECT_EQ(error.format, kPcm16);
     EXPECT_EQ(error.channels, 1);
     EXPECT_EQ(error.sampleRate, 8000);
-    EXPECT_EQ(error.frames(), kFrames);
-    EXPECT_NE(result.out.find("blocks:  47 of 256 samples"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("audio:   1.500 s"), std::string::npos) << result.out;
+    EXPECT_EQ(error.frames(), kLongFrames);
+    EXPECT_NE(result.out.find("blocks:  79 of 256 samples"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("audio:   2.500 s"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("real-time factor"), std::string::npos) << result.out;
     EXPECT_GT(summaryErle(result.out, "last second"), GetParam().minimumErle) << result.out;
     // The first second holds the filter's convergence, so the whole run lies lower.
@@ -224,13 +225,64 @@ TEST_F(RunCommand, SummaryReportsErlePerSecond) {
     writeScene();
     const ProgramResult result = runHost(run({}));
     ASSERT_EQ(result.status, 0) << result.err;
-    // 1.5 s: a whole second and a half one, each with its own line.
+    // 1.5 s: a whole second and a half one, each with its own line, the half one marked.
     EXPECT_NE(result.out.find("\n       1 "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\n       2 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  (the last 0.500 s only)\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("\n       3 "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("last second"), std::string::npos) << result.out;
     // Progress may show on a slow machine; nothing else is written to stderr.
     EXPECT_EQ(nonProgressLines(result.err), std::vector<std::string>{}) << result.err;
+}
+
+// "last second" is the last whole one: 30 ms past a second, the remainder does not count as a
+// second of its own (it has its line, marked), and the line is the first second's.
+TEST_F(RunCommand, TheLastSecondIsTheLastWholeOne) {
+    writeScene(kPcm16, 8000 + 240);
+    const ProgramResult result = runHost(run({}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("  (the last 0.030 s only)\n"), std::string::npos) << result.out;
+    EXPECT_EQ(summaryErle(result.out, "last second"), summaryErle(result.out, "     1"))
+        << result.out;
+    EXPECT_NE(summaryErle(result.out, "last second"), summaryErle(result.out, "     2"))
+        << result.out;
+    // Shorter than a second: no whole second at all.
+    writeScene(kPcm16, 4000);
+    const ProgramResult half = runHost(run({}));
+    ASSERT_EQ(half.status, 0) << half.err;
+    EXPECT_NE(half.out.find("  last second    (no whole second)\n"), std::string::npos) << half.out;
+}
+
+// --summary leaves the lines per second out, of the report and of the JSON document.
+TEST_F(RunCommand, SummaryKeepsTheWholeRunOnly) {
+    writeScene();
+    const ProgramResult full = runHost(run({}));
+    const ProgramResult summary = runHost(run({"--summary"}));
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    EXPECT_EQ(summary.out.find("  second    ERLE"), std::string::npos) << summary.out;
+    EXPECT_EQ(summary.out.find("\n       1 "), std::string::npos) << summary.out;
+    EXPECT_EQ(summaryErle(summary.out, "whole run"), summaryErle(full.out, "whole run"));
+    EXPECT_EQ(summaryErle(summary.out, "last second"), summaryErle(full.out, "last second"));
+    const ProgramResult json = runHost(run({"--summary", "--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out.find("\"seconds\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"erle_whole_db\""), std::string::npos) << json.out;
+}
+
+// A run shorter than one block: its only block ran on the starting taps, and the run says so.
+TEST_F(RunCommand, ARunShorterThanOneBlockSaysTheFilterNeverAdapted) {
+    writeScene(kPcm16, 200);
+    const ProgramResult result = runHost(run({}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: the filter never adapted: the recordings are shorter "
+                              "than one block (200 of 256 samples)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(readSound(folder.path("error.wav")).samples, scene.target.samples);
+    writeScene(kPcm16, 700);
+    const ProgramResult whole = runHost(run({}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("never adapted"), std::string::npos) << whole.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -61,7 +62,13 @@ TEST_F(RunReport, JsonHoldsTheResultsAndTheSettingsUsed) {
     EXPECT_EQ(pythonOnJson(json, "d['settings']['block_length'], d['settings']['delay']", folder),
               "(256, 0)");
     EXPECT_EQ(pythonOnJson(json, "d['clipped_samples']", folder), "0");
-    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 20 > d['erle_whole_db']", folder),
+    // 1.5 s: the last whole second is the first; the half second after it is marked as such.
+    EXPECT_EQ(pythonOnJson(json, "d['seconds'][1]['duration_s'], 'duration_s' in d['seconds'][0]",
+                           folder),
+              "(0.5, False)");
+    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] == d['seconds'][0]['erle_db']", folder),
+              "True");
+    EXPECT_EQ(pythonOnJson(json, "d['seconds'][1]['erle_db'] > 20 > d['erle_whole_db']", folder),
               "True");
     EXPECT_EQ(pythonOnJson(json, "0 < d['realtime_factor'] == d['processing_s'] / 1.5", folder),
               "True");
@@ -131,6 +138,9 @@ TEST_F(RunReport, TheExtensionPicksTheFormatAndTheSubtypeIsChosen) {
         {"e.wav", "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
         {"e.w64", "double", SF_FORMAT_W64 | SF_FORMAT_DOUBLE},
         {"no-extension", nullptr, kPcm16},
+        // The lossy codecs bring their own encoding, whatever the target's.
+        {"e.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"e.opus", nullptr, SF_FORMAT_OGG | SF_FORMAT_OPUS},
     };
     for (const auto& c : cases) {
         std::vector<std::string> more = {"--error", path(c.name), "--quiet"};
@@ -249,6 +259,29 @@ TEST_F(RunReport, ANegativeErleComesWithTheLikelyCause) {
         << result.err;
     EXPECT_NE(result.err.find("The target leads the source by 40 samples"), std::string::npos)
         << result.err;
+    EXPECT_EQ(result.err.find("do not correlate"), std::string::npos) << result.err;
+}
+
+// Two unrelated noises (the target the source backwards): the correlation has no clear peak,
+// so the hint blames no lag and names the other causes.
+TEST_F(RunReport, UnrelatedRecordingsGetTheOtherCausesNotALag) {
+    TestSound unrelated = scene.source;
+    std::reverse(unrelated.samples.begin(), unrelated.samples.end());
+    writeSound(path("unrelated.wav"), unrelated);
+    const ProgramResult result =
+        runHost({"run", "--source", path("source.wav"), "--target", path("unrelated.wav"),
+                 "--error", path("e.wav"), "--block", "256", "--mu", "0.9"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_LT(summaryErle(result.out, "whole run"), 0.0) << result.out;
+    EXPECT_NE(result.err.find("The source and the target do not correlate clearly"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Other likely causes: --source and --target swapped"),
+              std::string::npos)
+        << result.err;
+    for (const char* lag : {"leads the source", "lags the source", "peaks at a lag"}) {
+        EXPECT_EQ(result.err.find(lag), std::string::npos) << lag << "\n" << result.err;
+    }
 }
 
 }  // namespace
