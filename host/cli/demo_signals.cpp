@@ -4,12 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "splitmix64.h"
+
 uint64_t DemoRandom::next() {
-    // splitmix64: fixed output for a fixed seed on every platform.
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
+    return qbhost::splitmix64(state_);
 }
 
 double DemoRandom::uniform() {

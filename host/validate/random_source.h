@@ -4,20 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "splitmix64.h"
+
 namespace qbvalidate {
 
-// A small deterministic generator (splitmix64): the same seed gives the same sequence on every
-// platform and standard library, which the standard distributions do not promise.
+// The validator's draws over the host side's seeded generator (splitmix64.h).
 class RandomSource {
   public:
     explicit RandomSource(uint64_t seed) : state_(seed) {}
 
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return qbhost::splitmix64(state_); }
     // Uniform in [0, n); 0 for n == 0.
     uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
     // An index into a container of n elements.
