@@ -6,8 +6,8 @@
 #include "adaptive_filter.h"
 #include "progress_meter.h"
 
-EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
-                              StepControl control) {
+EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu, StepControl control,
+                              bool misalignment) {
     EngineResult result;
     AdaptiveFilter filter;
     FilterConfig config;
@@ -19,6 +19,8 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
     const auto n = static_cast<size_t>(taps);
     const size_t total = scene.mic.size();
     std::vector<double> farEnd(n), mic(n), out(n);
+    std::vector<double> blockTaps(misalignment ? n : 0);
+    if (misalignment) result.misalignmentDb.reserve(total / n + 1);
     result.error.assign(total, 0.0);
     std::chrono::steady_clock::duration processing{};
     ProgressMeter progress(scene.name + ": engine", static_cast<double>(total));
@@ -32,6 +34,10 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, double mu,
         const auto start = std::chrono::steady_clock::now();
         filter.process(farEnd.data(), mic.data(), out.data(), nullptr);
         processing += std::chrono::steady_clock::now() - start;
+        if (misalignment) {
+            std::copy_n(filter.taps(), n, blockTaps.begin());
+            result.misalignmentDb.push_back(misalignmentDb(blockTaps, scene.response));
+        }
         std::copy_n(out.begin(), count, result.error.begin() + static_cast<std::ptrdiff_t>(begin));
         progress.update(static_cast<double>(begin + count));
     }
