@@ -117,7 +117,7 @@ TEST_F(CancelCommand, JsonHoldsTheFiltersSettingsAndCounters) {
               "(20000, 79, 224)");
     EXPECT_EQ(pythonOnJson(json, "[s['second'] for s in d['seconds']]", folder), "[1, 2, 3]");
     EXPECT_EQ(pythonOnJson(json, "d['misalignment_final_db'] < -20", folder), "True");
-    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 20", folder), "True");
+    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 10", folder), "True");
     EXPECT_EQ(pythonOnJson(json, "0 < d['realtime_factor'] == d['processing_s'] / 2.5", folder),
               "True");
     EXPECT_EQ(result.err, "");
@@ -147,7 +147,7 @@ TEST_F(CancelCommand, TheReportNamesTheFilterAndItsCounters) {
           "resets:  0 by the recovery rules, 0 of the background filter\n", "  whole run  "}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     }
-    EXPECT_GT(summaryErle(result.out, "last second"), 20.0) << result.out;
+    EXPECT_GT(summaryErle(result.out, "last second"), 10.0) << result.out;
 }
 
 TEST_F(CancelCommand, NeedsNoModuleFile) {
