@@ -5,7 +5,7 @@ ratio, for the whole job and for the filter alone (cancel's processing_s against
 quenbar.cancel call).
 
   /usr/bin/python3 bench/cancel/cancel_vs_python.py --host build/native/host/quenbar-host \\
-      --python-path build/native/python [--core 3] [--repeats 5]
+      --python-path build/native/python [--core 3] [--repeats 5] [--control module]
 """
 import argparse
 import json
@@ -59,7 +59,7 @@ def python_job(quenbar, folder, control):
     begin = time.perf_counter()
     x = read_pcm16(folder / "far.wav")
     d = read_pcm16(folder / "mic.wav")
-    kwargs = {} if control is None else {"control": control}
+    kwargs = {"control": control, "rate": RATE}
     call = time.perf_counter()
     e = quenbar.cancel(x, d, taps=LENGTH, mu=MU, **kwargs)
     called = time.perf_counter()
@@ -84,7 +84,7 @@ def main():
     parser.add_argument("--python-path", required=True, type=pathlib.Path)
     parser.add_argument("--core", type=int, default=3)
     parser.add_argument("--repeats", type=int, default=5)
-    parser.add_argument("--control", default="module", choices=["module"])
+    parser.add_argument("--control", default="robust", choices=["robust", "module"])
     parser.add_argument("--folder", default="/dev/shm",
                         help="where the files go (default /dev/shm: a tmpfs, so that neither "
                              "side's time holds the disk's; elsewhere cancel's time holds the "
@@ -95,14 +95,13 @@ def main():
     import quenbar  # noqa: E402
 
     os.sched_setaffinity(0, {args.core})  # the host program inherits it
-    python_control = None if args.control == "module" else args.control
     with tempfile.TemporaryDirectory(dir=args.folder) as name:
         folder = pathlib.Path(name)
         samples = make_files(folder)
         host_times, python_times = [], []
         for _ in range(args.repeats):
             host_times.append(host_job(args.host, folder, args.control))
-            python_times.append(python_job(quenbar, folder, python_control))
+            python_times.append(python_job(quenbar, folder, args.control))
         # In least significant bits: the two writers round to 16 bits each their own way.
         apart = np.max(np.abs(read_pcm16(folder / "host-error.wav") -
                               read_pcm16(folder / "python-error.wav"))) * 32768

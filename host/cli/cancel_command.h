@@ -13,7 +13,7 @@ struct CancelOptions : RecordingOptions {
     int64_t length = 1024;  // taps, and the block the filter runs
     double mu = filter_limits::kDefaultStepSize;
     int64_t delay = filter_limits::kDefaultDelay;
-    std::string control = "module";  // the step control
+    std::string control = filter_limits::kStepControlRobust;  // or kStepControlModule
 };
 
 // The engine's adaptive filter run on two recordings, with no module loaded: the same files,

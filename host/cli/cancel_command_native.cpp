@@ -65,9 +65,15 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     if (!streams) return commandFailure(error);
     if (!streams->createOutputs({}, &error)) return commandFailure(error);
 
+    FilterConfig config;
+    config.length = static_cast<int32_t>(options.length);
+    config.stepSize = options.mu;
+    config.adaptationDelay = static_cast<int32_t>(options.delay);
+    config.control = options.control == filter_limits::kStepControlModule ? StepControl::Module
+                                                                          : StepControl::Robust;
+    config.sampleRate = streams->sampleRate();
     AdaptiveFilter filter;
-    if (!filter.start(static_cast<int32_t>(options.length), options.mu,
-                      static_cast<int32_t>(options.delay))) {
+    if (!filter.start(config)) {
         return commandFailure("no memory for a filter of " + std::to_string(options.length) +
                               " taps");
     }
@@ -75,7 +81,7 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     const bool wantTaps = !options.tapsPath.empty() || !streams->truth().empty();
     const bool streamed = streams->stream(blocks, SampleChoice::Double, wantTaps, "cancel", &error);
     const uint64_t selfResets = filter.selfResets();
-    const uint64_t backgroundResets = 0;
+    const uint64_t backgroundResets = filter.backgroundResets();
     filter.stop();
     if (!streamed) return commandFailure(error);
     if (const int status = streams->stoppedStatus(); status != 0) return status;

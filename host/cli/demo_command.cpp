@@ -31,6 +31,14 @@ bool runScene(const qbhost::Module& module, const DemoOptions& options, SceneRun
                           error)) {
         return false;
     }
+    const bool identify = run->scene.doubleTalkEnd == 0;
+    run->robust = runEngineOnScene(run->scene, options.blockLength, 0, options.mu,
+                                   StepControl::Robust, identify);
+    if (run->robust.error.size() != run->scene.mic.size()) {
+        *error =
+            "no memory for the robust filter of " + std::to_string(options.blockLength) + " taps";
+        return false;
+    }
 #if QUENBAR_HOST_HAS_SOUND_FILES
     run->peer = runSpeexOnScene(run->scene, options.blockLength);
 #endif

@@ -22,6 +22,7 @@ constexpr int kCurveWindowsPerSecond = 8;
 // One colour per system in every panel.
 constexpr const char* kModuleColour = "#7b3294";
 constexpr const char* kSpeexColour = "#1b7837";
+constexpr const char* kRobustColour = "#e66101";
 constexpr const char* kReferenceColour = "#999999";
 // Taps below this magnitude are drawn at its level (an exact zero has no decibels).
 constexpr double kTapFloor = 1e-7;
@@ -50,11 +51,13 @@ std::string erleData(const SceneRun& run) {
     const auto module = erleCurve(run.scene, run.module.error, window);
     const auto peer = run.peer ? erleCurve(run.scene, run.peer->error, window)
                                : std::vector<std::optional<double>>(module.size());
+    const auto robust = erleCurve(run.scene, run.robust.error, window);
     std::ostringstream out;
     for (size_t i = 0; i < module.size(); ++i) {
         const double t = (static_cast<double>(i) + 0.5) / kCurveWindowsPerSecond;
         out << t << ' ' << number(module[i]) << ' '
-            << number(i < peer.size() ? peer[i] : std::nullopt) << '\n';
+            << number(i < peer.size() ? peer[i] : std::nullopt) << ' '
+            << number(i < robust.size() ? robust[i] : std::nullopt) << '\n';
     }
     return out.str();
 }
@@ -64,18 +67,24 @@ std::string misalignmentData(const SceneRun& run, int blockLength) {
     for (size_t b = 0; b < run.module.misalignmentDb.size(); ++b) {
         const double t =
             static_cast<double>((b + 1) * static_cast<size_t>(blockLength)) / run.scene.sampleRate;
-        out << t << ' ' << number(run.module.misalignmentDb[b]) << '\n';
+        const auto robust = b < run.robust.misalignmentDb.size()
+                                ? std::optional<double>(run.robust.misalignmentDb[b])
+                                : std::nullopt;
+        out << t << ' ' << number(run.module.misalignmentDb[b]) << ' ' << number(robust) << '\n';
     }
     return out.str();
 }
 
-// Per tap, in dB: the true response |h| and what the module's taps miss of it, |w - h|.
+// Per tap, in dB: the true response |h| and what the module's and the robust filter's taps miss
+// of it, |w - h|.
 std::string tapsData(const SceneRun& run) {
     std::ostringstream out;
     for (size_t i = 0; i < run.module.taps.size(); ++i) {
         const double h = i < run.scene.response.size() ? run.scene.response[i] : 0.0;
         const double w = run.module.taps[i];
-        out << i << ' ' << tapDecibels(h) << ' ' << tapDecibels(w - h) << '\n';
+        const double robust = i < run.robust.taps.size() ? run.robust.taps[i] : 0.0;
+        out << i << ' ' << tapDecibels(h) << ' ' << tapDecibels(w - h) << ' '
+            << tapDecibels(robust - h) << '\n';
     }
     return out.str();
 }
@@ -85,20 +94,22 @@ std::string decibels(double peak) {
     return number(20.0 * std::log10(std::max(peak, 1e-5)));
 }
 
-// Peak envelopes of the microphone signal and both errors, 20 ms per point.
+// Peak envelopes of the microphone signal and every error, 20 ms per point.
 std::string envelopeData(const SceneRun& run) {
     const size_t step = static_cast<size_t>(run.scene.sampleRate / 50);
     std::ostringstream out;
     for (size_t begin = 0; begin < run.scene.mic.size(); begin += step) {
         const size_t end = std::min(run.scene.mic.size(), begin + step);
-        double mic = 0.0, module = 0.0, peer = 0.0;
+        double mic = 0.0, module = 0.0, peer = 0.0, robust = 0.0;
         for (size_t i = begin; i < end; ++i) {
             mic = std::max(mic, std::abs(run.scene.mic[i]));
             module = std::max(module, std::abs(run.module.error[i]));
             if (run.peer) peer = std::max(peer, std::abs(run.peer->error[i]));
+            robust = std::max(robust, std::abs(run.robust.error[i]));
         }
         out << static_cast<double>(begin) / run.scene.sampleRate << ' ' << decibels(mic) << ' '
-            << decibels(module) << ' ' << (run.peer ? decibels(peer) : "NaN") << '\n';
+            << decibels(module) << ' ' << (run.peer ? decibels(peer) : "NaN") << ' '
+            << decibels(robust) << '\n';
     }
     return out.str();
 }
@@ -169,6 +180,7 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
            << "set multiplot layout " << (panels > 2 ? 2 : 1) << ",2\n";
     const std::string module = colour(kModuleColour);
     const std::string speex = colour(kSpeexColour);
+    const std::string robust = colour(kRobustColour);
     const std::string reference = colour(kReferenceColour);
     if (identify) {
         const int n = static_cast<int>(identify->module.taps.size());
@@ -182,16 +194,19 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                << "set xlabel 'time [s]'\nset ylabel 'dB'\nset yrange [-60:50]\n"
                << "set xrange [0:" << duration(*identify) << "]\n"
                << "plot 'identify_erle.dat' using 1:2 with lines lw 2" << module
-               << " title 'ERLE module', '' using 1:3 with lines lw 2" << speex
+               << " title 'ERLE module', '' using 1:4 with lines lw 2" << robust
+               << " title 'ERLE robust', '' using 1:3 with lines lw 2" << speex
                << " title 'ERLE Speex', 'identify_misalignment.dat' using 1:2 with lines lw 2 dt 2"
-               << module << " title 'misalignment module'\n"
-               << "set title 'Scene 1: the true response and what the module misses of it, per "
+               << module << " title 'misalignment module', '' using 1:3 with lines lw 2 dt 2"
+               << robust << " title 'misalignment robust'\n"
+               << "set title 'Scene 1: the true response and what the taps miss of it, per "
                   "tap'\n"
                << "set xlabel 'tap'\nset ylabel 'magnitude [dB]'\nset yrange [-140:0]\n"
                << "set xrange [0:" << n - 1 << "]\n"
                << "plot 'identify_taps.dat' using 1:2 with lines lw 1" << reference
                << " title 'true response |h|', '' using 1:3 with lines lw 1" << module
-               << " title 'module error |w - h|'\n";
+               << " title 'module error |w - h|', '' using 1:4 with lines lw 1" << robust
+               << " title 'robust error |w - h|'\n";
     }
     if (speech) {
         if (!folder->writeFile("speech_erle.dat", erleData(*speech), error) ||
@@ -208,13 +223,15 @@ bool drawDemoPicture(const std::string& path, const SceneRun* identify, const Sc
                << "set xlabel 'time [s]'\nset ylabel 'ERLE [dB]'\nset yrange [*:*]\n"
                << "set xrange [0:" << duration(*speech) << "]\n"
                << "plot 'speech_erle.dat' using 1:2 with lines lw 2" << module
-               << " title 'module', '' using 1:3 with lines lw 2" << speex << " title 'Speex'\n"
+               << " title 'module', '' using 1:4 with lines lw 2" << robust
+               << " title 'robust', '' using 1:3 with lines lw 2" << speex << " title 'Speex'\n"
                << "set title 'Scene 2: microphone signal and what each canceller leaves (peaks per "
                   "20 ms)'\n"
                << "set ylabel 'peak level [dB full scale]'\nset yrange [-100:20]\n"
                << "plot 'speech_envelopes.dat' using 1:2 with lines lw 1" << reference
                << " title 'microphone', '' using 1:3 with lines lw 1" << module
-               << " title 'module error', '' using 1:4 with lines lw 1" << speex
+               << " title 'module error', '' using 1:5 with lines lw 1" << robust
+               << " title 'robust error', '' using 1:4 with lines lw 1" << speex
                << " title 'Speex error'\n"
                << "unset object 1\nset yrange [*:*]\n";
     }

@@ -1,6 +1,7 @@
 #include "demo_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "erle_meter.h"
@@ -71,6 +72,31 @@ std::string talkLabel(const EchoScene& scene, size_t begin, size_t end) {
 
 }  // namespace
 
+std::vector<SceneSystem> sceneSystems(const SceneRun& run) {
+    std::vector<SceneSystem> systems = {
+        {"module", &run.module, &run.module.misalignmentDb, &run.module.taps},
+        {"robust", &run.robust, &run.robust.misalignmentDb, &run.robust.taps}};
+    if (run.peer) systems.push_back({"Speex", &*run.peer, nullptr, nullptr});
+    return systems;
+}
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The misalignment of a system's taps after the block that holds the end of `end` samples.
+std::optional<double> misalignmentAt(const SceneSystem& system, size_t end, int32_t blockLength) {
+    if (system.misalignmentDb == nullptr || system.misalignmentDb->empty()) return std::nullopt;
+    const auto n = static_cast<size_t>(blockLength);
+    const size_t block = std::min(system.misalignmentDb->size() - 1, (end + n - 1) / n - 1);
+    return (*system.misalignmentDb)[block];
+}
+
+}  // namespace
+
 void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, double mu,
                       bool csv) {
     const EchoScene& scene = run.scene;
@@ -78,93 +104,140 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
     const size_t total = scene.mic.size();
     const size_t seconds = (total + rate - 1) / rate;
     const bool identify = !scene.response.empty() && scene.doubleTalkEnd == 0;
-    const bool peer = run.peer.has_value();
+    const std::vector<SceneSystem> systems = sceneSystems(run);
+    std::vector<const SceneSystem*> withTaps;
+    for (const SceneSystem& system : systems) {
+        if (identify && system.misalignmentDb != nullptr) withTaps.push_back(&system);
+    }
 
     if (csv) {
-        std::fprintf(out, "# %s_convergence\n", scene.name.c_str());
-        std::fprintf(out, "second,erle_module_db%s%s%s\n", peer ? ",erle_speex_db" : "",
-                     identify ? ",misalignment_module_db" : "", identify ? "" : ",talk");
+        std::fprintf(out, "# %s_convergence\nsecond", scene.name.c_str());
+        for (const SceneSystem& system : systems) {
+            std::fprintf(out, ",erle_%s_db", lowerCase(system.name).c_str());
+        }
+        for (const SceneSystem* system : withTaps) {
+            std::fprintf(out, ",misalignment_%s_db", system->name);
+        }
+        std::fprintf(out, "%s\n", identify ? "" : ",talk");
     } else {
         std::fprintf(out, "\n%s: %s\n", scene.name.c_str(), run.description.c_str());
         std::fprintf(out,
                      "  %d taps, block %d, mu %.3g; ERLE = 10 log10(target power / error power)\n",
                      blockLength, blockLength, mu);
-        std::fprintf(out, "     second  ERLE module dB%s%s%s\n", peer ? "  ERLE Speex dB" : "",
-                     identify ? "  misalignment module dB" : "", identify ? "" : "  talk");
+        std::fprintf(out, "     second");
+        for (const SceneSystem& system : systems) std::fprintf(out, "  ERLE %s dB", system.name);
+        for (const SceneSystem* system : withTaps) {
+            std::fprintf(out, "  misalignment %s dB", system->name);
+        }
+        std::fprintf(out, "%s\n", identify ? "" : "  talk");
     }
+    // Each column as wide as its header, as the text table prints it.
+    const auto width = [](const std::string& header) { return static_cast<int>(header.size()); };
     for (size_t s = 0; s < seconds; ++s) {
         const size_t begin = s * rate;
         const size_t end = std::min(total, begin + rate);
         const bool silent = isSilent(scene, begin, end);
-        const auto moduleErle =
-            silent ? std::nullopt : erleOverall(scene.mic, run.module.error, begin, end);
-        const auto peerErle =
-            (silent || !peer) ? std::nullopt : erleOverall(scene.mic, run.peer->error, begin, end);
-        // The taps as they stand after the block that holds the end of this second.
-        std::optional<double> misalignment;
-        if (identify && !run.module.misalignmentDb.empty()) {
-            const size_t block = std::min(
-                run.module.misalignmentDb.size() - 1,
-                (end + static_cast<size_t>(blockLength) - 1) / static_cast<size_t>(blockLength) -
-                    1);
-            misalignment = run.module.misalignmentDb[block];
-        }
         const std::string talk = silent ? "silence" : talkLabel(scene, begin, end);
         if (csv) {
-            std::fprintf(out, "%zu,%s", s + 1, formatDb(moduleErle, true).c_str());
-            if (peer) std::fprintf(out, ",%s", formatDb(peerErle, true).c_str());
-            if (identify) std::fprintf(out, ",%s", formatDb(misalignment, true).c_str());
-            if (!identify) std::fprintf(out, ",%s", talk.c_str());
-            std::fprintf(out, "\n");
+            std::fprintf(out, "%zu", s + 1);
         } else {
-            std::fprintf(out, "  %9zu  %14s", s + 1, formatDb(moduleErle, false).c_str());
-            if (peer) std::fprintf(out, "  %13s", formatDb(peerErle, false).c_str());
-            if (identify) std::fprintf(out, "  %22s", formatDb(misalignment, false).c_str());
-            if (!identify) std::fprintf(out, "  %s", talk.c_str());
-            std::fprintf(out, "\n");
+            std::fprintf(out, "  %9zu", s + 1);
         }
+        for (const SceneSystem& system : systems) {
+            const auto erle =
+                silent ? std::nullopt : erleOverall(scene.mic, system.result->error, begin, end);
+            if (csv) {
+                std::fprintf(out, ",%s", formatDb(erle, true).c_str());
+            } else {
+                std::fprintf(out, "  %*s", width(std::string("ERLE ") + system.name + " dB"),
+                             formatDb(erle, false).c_str());
+            }
+        }
+        // The taps as they stand after the block that holds the end of this second.
+        for (const SceneSystem* system : withTaps) {
+            const auto misalignment = misalignmentAt(*system, end, blockLength);
+            if (csv) {
+                std::fprintf(out, ",%s", formatDb(misalignment, true).c_str());
+            } else {
+                std::fprintf(out, "  %*s",
+                             width(std::string("misalignment ") + system->name + " dB"),
+                             formatDb(misalignment, false).c_str());
+            }
+        }
+        if (!identify) std::fprintf(out, csv ? ",%s" : "  %s", talk.c_str());
+        std::fprintf(out, "\n");
     }
 
-    const auto moduleAll = erleOverall(scene.mic, run.module.error, 0, total);
-    const auto peerAll = peer ? erleOverall(scene.mic, run.peer->error, 0, total) : std::nullopt;
     const size_t lastBegin = total > rate ? total - rate : 0;
-    const auto moduleLast = erleOverall(scene.mic, run.module.error, lastBegin, total);
-    const auto peerLast =
-        peer ? erleOverall(scene.mic, run.peer->error, lastBegin, total) : std::nullopt;
     if (csv) {
-        std::fprintf(out, "# %s_summary\n", scene.name.c_str());
-        std::fprintf(out, "measure,module%s\n", peer ? ",speex" : "");
-        std::fprintf(out, "erle_whole_db,%s%s%s\n", formatDb(moduleAll, true).c_str(),
-                     peer ? "," : "", peer ? formatDb(peerAll, true).c_str() : "");
-        std::fprintf(out, "erle_last_second_db,%s%s%s\n", formatDb(moduleLast, true).c_str(),
-                     peer ? "," : "", peer ? formatDb(peerLast, true).c_str() : "");
-        if (identify) {
-            std::fprintf(out, "misalignment_final_db,%s%s\n",
-                         formatDb(misalignmentDb(run.module.taps, scene.response), true).c_str(),
-                         peer ? "," : "");
+        std::fprintf(out, "# %s_summary\nmeasure", scene.name.c_str());
+        for (const SceneSystem& system : systems) {
+            std::fprintf(out, ",%s", lowerCase(system.name).c_str());
         }
-        std::fprintf(out, "# %s_cost\n", scene.name.c_str());
-        std::fprintf(out, "measure,module%s\n", peer ? ",speex" : "");
-        std::fprintf(out, "ns_per_sample,%.1f", run.module.nanosecondsPerSample);
-        if (peer) std::fprintf(out, ",%.1f", run.peer->nanosecondsPerSample);
+        std::fprintf(out, "\nerle_whole_db");
+        for (const SceneSystem& system : systems) {
+            std::fprintf(
+                out, ",%s",
+                formatDb(erleOverall(scene.mic, system.result->error, 0, total), true).c_str());
+        }
+        std::fprintf(out, "\nerle_last_second_db");
+        for (const SceneSystem& system : systems) {
+            std::fprintf(
+                out, ",%s",
+                formatDb(erleOverall(scene.mic, system.result->error, lastBegin, total), true)
+                    .c_str());
+        }
         std::fprintf(out, "\n");
         if (identify) {
-            std::fprintf(out, "# %s_taps\n", scene.name.c_str());
-            std::fprintf(out, "index,true,module\n");
+            std::fprintf(out, "misalignment_final_db");
+            for (const SceneSystem& system : systems) {
+                const std::optional<double> final =
+                    system.taps != nullptr
+                        ? std::optional<double>(misalignmentDb(*system.taps, scene.response))
+                        : std::nullopt;
+                std::fprintf(out, ",%s", formatDb(final, true).c_str());
+            }
+            std::fprintf(out, "\n");
+        }
+        std::fprintf(out, "# %s_cost\nmeasure", scene.name.c_str());
+        for (const SceneSystem& system : systems) {
+            std::fprintf(out, ",%s", lowerCase(system.name).c_str());
+        }
+        std::fprintf(out, "\nns_per_sample");
+        for (const SceneSystem& system : systems) {
+            std::fprintf(out, ",%.1f", system.result->nanosecondsPerSample);
+        }
+        std::fprintf(out, "\n");
+        if (identify) {
+            std::fprintf(out, "# %s_taps\nindex,true", scene.name.c_str());
+            for (const SceneSystem* system : withTaps) std::fprintf(out, ",%s", system->name);
+            std::fprintf(out, "\n");
             for (size_t i = 0; i < run.module.taps.size(); ++i) {
                 const double h = i < scene.response.size() ? scene.response[i] : 0.0;
-                std::fprintf(out, "%zu,%.17g,%.17g\n", i, h, run.module.taps[i]);
+                std::fprintf(out, "%zu,%.17g", i, h);
+                for (const SceneSystem* system : withTaps) {
+                    std::fprintf(out, ",%.17g",
+                                 i < system->taps->size() ? (*system->taps)[i] : 0.0);
+                }
+                std::fprintf(out, "\n");
             }
         }
         return;
     }
-    std::fprintf(out, "  %-9s  %14s", "whole", formatDb(moduleAll, false).c_str());
-    if (peer) std::fprintf(out, "  %13s", formatDb(peerAll, false).c_str());
-    if (identify) {
-        std::fprintf(out, "  %22s",
-                     formatDb(misalignmentDb(run.module.taps, scene.response), false).c_str());
+    std::fprintf(out, "  %-9s", "whole");
+    for (const SceneSystem& system : systems) {
+        std::fprintf(
+            out, "  %*s", width(std::string("ERLE ") + system.name + " dB"),
+            formatDb(erleOverall(scene.mic, system.result->error, 0, total), false).c_str());
     }
-    std::fprintf(out, "\n  %-9s  %14.1f", "ns/sample", run.module.nanosecondsPerSample);
-    if (peer) std::fprintf(out, "  %13.1f", run.peer->nanosecondsPerSample);
+    for (const SceneSystem* system : withTaps) {
+        std::fprintf(out, "  %*s", width(std::string("misalignment ") + system->name + " dB"),
+                     formatDb(misalignmentDb(*system->taps, scene.response), false).c_str());
+    }
+    std::fprintf(out, "\n  %-9s", "ns/sample");
+    for (const SceneSystem& system : systems) {
+        std::fprintf(out, "  %*.1f", width(std::string("ERLE ") + system.name + " dB"),
+                     system.result->nanosecondsPerSample);
+    }
     std::fprintf(out, "\n");
 }

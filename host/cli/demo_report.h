@@ -6,14 +6,28 @@
 #include <vector>
 
 #include "echo_scene.h"
+#include "engine_scene.h"
 
-// A scene as run by the module and, where the build has it, by the peer.
+// A scene as run by the module, by the engine's filter with the robust step control (what
+// `cancel` runs) and, where the build has it, by the peer.
 struct SceneRun {
     EchoScene scene;
     std::string description;
     ModuleResult module;
+    EngineResult robust;
     std::optional<CancellerResult> peer;
 };
+
+// One system of a scene's tables: its name in headers ("module"), its error and, where it has
+// taps, their misalignment after each block and its taps after the last.
+struct SceneSystem {
+    const char* name;
+    const CancellerResult* result;
+    const std::vector<double>* misalignmentDb;  // null: no taps to measure
+    const std::vector<double>* taps;
+};
+// The module, robust, then the peer when there is one.
+std::vector<SceneSystem> sceneSystems(const SceneRun& run);
 
 // ERLE of an error signal against the scene's microphone signal, in windows of `window` samples;
 // none for a window where the microphone is silent (see isSilent).

@@ -7,7 +7,7 @@
 #include "progress_meter.h"
 
 EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t block, double mu,
-                              StepControl control) {
+                              StepControl control, bool misalignment) {
     EngineResult result;
     AdaptiveFilter filter;
     FilterConfig config;
@@ -20,6 +20,8 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t bloc
     const auto n = static_cast<size_t>(filter.blockLength());
     const size_t total = scene.mic.size();
     std::vector<double> farEnd(n), mic(n), out(n);
+    std::vector<double> blockTaps(misalignment ? static_cast<size_t>(taps) : 0);
+    if (misalignment) result.misalignmentDb.reserve(total / n + 1);
     result.error.assign(total, 0.0);
     std::chrono::steady_clock::duration processing{};
     ProgressMeter progress(scene.name + ": engine", static_cast<double>(total));
@@ -33,6 +35,10 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t bloc
         const auto start = std::chrono::steady_clock::now();
         filter.process(farEnd.data(), mic.data(), out.data(), nullptr);
         processing += std::chrono::steady_clock::now() - start;
+        if (misalignment) {
+            std::copy_n(filter.taps(), blockTaps.size(), blockTaps.begin());
+            result.misalignmentDb.push_back(misalignmentDb(blockTaps, scene.response));
+        }
         std::copy_n(out.begin(), count, result.error.begin() + static_cast<std::ptrdiff_t>(begin));
         progress.update(static_cast<double>(begin + count));
     }

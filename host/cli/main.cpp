@@ -128,9 +128,10 @@ CLI::App* addCancelCommand(CLI::App& app, CancelOptions& options) {
         ->capture_default_str();
     cancel
         ->add_option("--control", options.control,
-                     "the step control: module (the module's filter as it stands, as `run` runs "
-                     "it)")
-        ->check(CLI::IsMember({"module"}))
+                     "the step control: robust (for speech: double talk, pauses, a changing "
+                     "path) or module (the module's filter as it stands, as `run` runs it)")
+        ->check(
+            CLI::IsMember({filter_limits::kStepControlRobust, filter_limits::kStepControlModule}))
         ->capture_default_str();
     addTailOption(*cancel, options);
     addChannelOptions(*cancel, options);

@@ -117,49 +117,102 @@ TEST_P(FilterKernelLoops, GradientIsTheNormalisedProductWithTheConjugate) {
     EXPECT_DOUBLE_EQ(e[0].im, -1.0 / (1.84 + 1e-11));
 }
 
-// The partitioned filter's loops: the sum of products over partitions, the normaliser from the
-// norms summed over them, and one partition's update with its steps.
+// The partitioned filter's loops against the per-bin loops and the vector operations: the sum
+// of the partitions' products in their order (bit for bit: the products are multiply's), the
+// norms summed over them and the normaliser from that sum (never fused: bit for bit), and every
+// partition's update (to rounding where products are fused) with its finiteness.
 TEST_P(FilterKernelLoops, PartitionLoopsFollowTheirFormulas) {
     for (int32_t count : kCounts) {
-        SCOPED_TRACE(testing::Message() << count << " bins");
-        const size_t n = static_cast<size_t>(count);
-        const ComplexVector a = randomSignal(count, 91u);
-        const ComplexVector b = randomSignal(count, 92u);
-        const ComplexVector acc0 = randomSignal(count, 93u);
-        ComplexVector product(n);
-        filterKernels().multiply(a.data(), b.data(), product.data(), count);
-        ComplexVector expected(acc0);
-        ASSERT_EQ(dspAddInPlace(product.data(), expected.data(), count), DSP_STATUS_OK);
-        ComplexVector acc(acc0);
-        filterKernels().multiplyAdd(a.data(), b.data(), acc.data(), count);
-        EXPECT_TRUE(sameBits(&acc[0].re, &expected[0].re, 2 * n));
+        for (int32_t partitions : {1, 2, 5}) {
+            SCOPED_TRACE(testing::Message() << count << " bins, " << partitions << " partitions");
+            const size_t n = static_cast<size_t>(count);
+            const size_t stride = n + 3;  // weights of partition p from p stride
+            std::vector<ComplexVector> spectra;
+            std::vector<const Complex64*> x;
+            for (int32_t p = 0; p < partitions; ++p) {
+                spectra.push_back(randomSignal(count, 91u + static_cast<uint32_t>(p)));
+            }
+            for (const ComplexVector& spectrum : spectra) x.push_back(spectrum.data());
+            const ComplexVector w0 = randomSignal(static_cast<int32_t>(stride) * partitions, 97u);
 
-        std::vector<double> sum = randomValues(n, 94u, 0.0, 2.0);
-        std::vector<double> expectedSum(sum);
-        for (size_t k = 0; k < n; ++k) expectedSum[k] += a[k].re * a[k].re + a[k].im * a[k].im;
-        filterKernels().addNorms(a.data(), sum.data(), count);
-        EXPECT_TRUE(sameBits(sum.data(), expectedSum.data(), n));
+            ComplexVector expected(n), product(n);
+            std::vector<double> expectedNorms(n, 0.0);
+            for (int32_t p = 0; p < partitions; ++p) {
+                filterKernels().multiply(x[p], &w0[static_cast<size_t>(p) * stride], product.data(),
+                                         count);
+                if (p == 0) {
+                    expected = product;
+                } else {
+                    ASSERT_EQ(dspAddInPlace(product.data(), expected.data(), count), DSP_STATUS_OK);
+                }
+                for (size_t k = 0; k < n; ++k) {
+                    const double norm = x[p][k].re * x[p][k].re + x[p][k].im * x[p][k].im;
+                    expectedNorms[k] = p == 0 ? norm : expectedNorms[k] + norm;
+                }
+            }
+            // From zeros, as the filter starts each block's sums.
+            ComplexVector out(n, Complex64{0.0, 0.0}), withoutNorms(out);
+            std::vector<double> norms(n, 0.0);
+            for (int32_t p = 0; p < partitions; ++p) {
+                filterKernels().multiplyAdd(x[p], &w0[static_cast<size_t>(p) * stride], out.data(),
+                                            norms.data(), count);
+                filterKernels().multiplyAdd(x[p], &w0[static_cast<size_t>(p) * stride],
+                                            withoutNorms.data(), nullptr, count);
+            }
+            EXPECT_TRUE(sameBits(&out[0].re, &expected[0].re, 2 * n));
+            EXPECT_TRUE(sameBits(norms.data(), expectedNorms.data(), n));
+            EXPECT_TRUE(sameBits(&withoutNorms[0].re, &expected[0].re, 2 * n));
+            // Two weight sets in one pass: each sum as its own pass gives it.
+            const ComplexVector v0 = randomSignal(static_cast<int32_t>(stride) * partitions, 99u);
+            ComplexVector second(n, Complex64{0.0, 0.0}), secondAlone(second), first(second);
+            std::vector<double> pairNorms(n, 0.0);
+            for (int32_t p = 0; p < partitions; ++p) {
+                const size_t at = static_cast<size_t>(p) * stride;
+                filterKernels().multiplyAddTwo(x[p], &w0[at], &v0[at], first.data(), second.data(),
+                                               pairNorms.data(), count);
+                filterKernels().multiplyAdd(x[p], &v0[at], secondAlone.data(), nullptr, count);
+            }
+            EXPECT_TRUE(sameBits(&first[0].re, &expected[0].re, 2 * n));
+            EXPECT_TRUE(sameBits(&second[0].re, &secondAlone[0].re, 2 * n));
+            EXPECT_TRUE(sameBits(pairNorms.data(), expectedNorms.data(), n));
 
-        const std::vector<double> p0 = randomValues(n, 95u, 0.0, 4.0);
-        std::vector<double> power(p0), step(n);
-        filterKernels().normalisedSteps(sum.data(), power.data(), step.data(), count, 0.37);
-        for (size_t k = 0; k < n; ++k) {
-            const double p = 0.92 * sum[k] + 0.08 * p0[k];
-            EXPECT_EQ(power[k], p) << k;
-            EXPECT_EQ(step[k], 0.37 / (p + 1e-11)) << k;
+            const std::vector<double> p0 = randomValues(n, 95u, 0.0, 4.0);
+            std::vector<double> power(p0), step(n);
+            filterKernels().normalisedSteps(norms.data(), power.data(), step.data(), count, 0.37);
+            for (size_t k = 0; k < n; ++k) {
+                const double p = 0.92 * norms[k] + 0.08 * p0[k];
+                EXPECT_EQ(power[k], p) << k;
+                EXPECT_EQ(step[k], 0.37 / (p + 1e-11)) << k;
+            }
+
+            // w_p + (e conj(x_p)) (s, 0), as the chain of vector operations computes it.
+            const ComplexVector e = randomSignal(count, 98u);
+            ComplexVector spread(n), gradient(n);
+            for (size_t k = 0; k < n; ++k) spread[k] = {step[k], 0.0};
+            ComplexVector expectedWeights(w0);
+            for (int32_t p = 0; p < partitions; ++p) {
+                ASSERT_EQ(dspConj(x[p], gradient.data(), count), DSP_STATUS_OK);
+                ASSERT_EQ(dspMulInPlace(e.data(), gradient.data(), count), DSP_STATUS_OK);
+                ASSERT_EQ(dspMulInPlace(spread.data(), gradient.data(), count), DSP_STATUS_OK);
+                ASSERT_EQ(dspAddInPlace(gradient.data(),
+                                        &expectedWeights[static_cast<size_t>(p) * stride], count),
+                          DSP_STATUS_OK);
+            }
+            ComplexVector weights(w0);
+            for (int32_t p = 0; p < partitions; ++p) {
+                EXPECT_TRUE(filterKernels().accumulateGradient(
+                    x[p], e.data(), step.data(), &weights[static_cast<size_t>(p) * stride], count));
+            }
+            expectAgree(&weights[0].re, &expectedWeights[0].re, weights.size() * 2, GetParam());
+            // A weight that the update makes non-finite, in the last bin (a loop's remainder).
+            ComplexVector overflowing(w0.begin(), w0.begin() + count);
+            overflowing[n - 1] = {std::numeric_limits<double>::max(), 0.0};
+            std::vector<double> huge(step);
+            huge[n - 1] = std::numeric_limits<double>::max();
+            ComplexVector big(n, Complex64{1e300, 0.0});
+            EXPECT_FALSE(filterKernels().accumulateGradient(big.data(), big.data(), huge.data(),
+                                                            overflowing.data(), count));
         }
-
-        // w + (e conj(x)) (s, 0), as the chain of vector operations computes it.
-        ComplexVector gradient(n), scaledStep(n);
-        ASSERT_EQ(dspConj(a.data(), gradient.data(), count), DSP_STATUS_OK);
-        ASSERT_EQ(dspMulInPlace(b.data(), gradient.data(), count), DSP_STATUS_OK);
-        for (size_t k = 0; k < n; ++k) scaledStep[k] = {step[k], 0.0};
-        ASSERT_EQ(dspMulInPlace(scaledStep.data(), gradient.data(), count), DSP_STATUS_OK);
-        ComplexVector expectedWeights(acc0);
-        ASSERT_EQ(dspAddInPlace(gradient.data(), expectedWeights.data(), count), DSP_STATUS_OK);
-        ComplexVector weights(acc0);
-        filterKernels().accumulateGradient(a.data(), b.data(), step.data(), weights.data(), count);
-        expectAgree(&weights[0].re, &expectedWeights[0].re, 2 * n, GetParam());
     }
 }
 
@@ -170,7 +223,8 @@ TEST_P(FilterKernelLoops, PowerUpdateFollowsItsFormula) {
         SCOPED_TRACE(testing::Message() << count << " bins");
         const size_t n = static_cast<size_t>(count);
         const ComplexVector x = randomSignal(count, 11u + static_cast<uint32_t>(count));
-        const std::vector<double> p0 = randomValues(n, 14u + static_cast<uint32_t>(count), 0.0, 4.0);
+        const std::vector<double> p0 =
+            randomValues(n, 14u + static_cast<uint32_t>(count), 0.0, 4.0);
         std::vector<double> expected(p0);
         for (size_t k = 0; k < n; ++k) {
             expected[k] = 0.92 * (x[k].re * x[k].re + x[k].im * x[k].im) + 0.08 * expected[k];
@@ -240,8 +294,9 @@ TEST_P(FilterKernelLoops, BoundedSubtraction) {
               Case{kNaN, kInf, false}, Case{d[n - 1] - 2.0, 2.0, true}}) {
             y = y0;
             y[n - 1] = c.y;
-            EXPECT_EQ(filterKernels().subtractBounded(d.data(), y.data(), error.data(), count, c.bound),
-                      c.within)
+            EXPECT_EQ(
+                filterKernels().subtractBounded(d.data(), y.data(), error.data(), count, c.bound),
+                c.within)
                 << c.y << " against " << c.bound;
         }
     }
@@ -268,7 +323,8 @@ TEST_P(FilterKernelLoops, FinitenessAndTapUpdate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(KernelSets, FilterKernelLoops, testing::ValuesIn(supportedIsas()), IsaPrinter());
+INSTANTIATE_TEST_SUITE_P(KernelSets, FilterKernelLoops, testing::ValuesIn(supportedIsas()),
+                         IsaPrinter());
 
 // The filter's loops follow the level the FFT runs at: one choice for both.
 TEST(FilterKernelChoice, TheFilterRunsAtTheFftsLevel) {

@@ -110,19 +110,19 @@ TEST_F(CancelCommand, JsonHoldsTheFiltersSettingsAndCounters) {
     std::ofstream(path("cancel.json")) << result.out;
     const std::string json = path("cancel.json");
     EXPECT_EQ(pythonOnJson(json, "d['settings']", folder),
-              "{'control': 'module', 'length': 256, 'mu': 0.25, 'delay': 1, 'rate': 8000, "
+              "{'control': 'robust', 'length': 256, 'mu': 0.25, 'delay': 1, 'rate': 8000, "
               "'source_channel': 0, 'target_channel': 0, 'tail': 'pad'}");
     EXPECT_EQ(pythonOnJson(json, "d['self_resets'], d['background_resets']", folder), "(0, 0)");
     EXPECT_EQ(pythonOnJson(json, "d['frames'], d['blocks'], d['padded_samples']", folder),
               "(20000, 79, 224)");
     EXPECT_EQ(pythonOnJson(json, "[s['second'] for s in d['seconds']]", folder), "[1, 2, 3]");
     EXPECT_EQ(pythonOnJson(json, "d['misalignment_final_db'] < -20", folder), "True");
-    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 20", folder), "True");
+    EXPECT_EQ(pythonOnJson(json, "d['erle_last_second_db'] > 10", folder), "True");
     EXPECT_EQ(pythonOnJson(json, "0 < d['realtime_factor'] == d['processing_s'] / 2.5", folder),
               "True");
     EXPECT_EQ(result.err, "");
 
-    // The figures every such command reports are run's.
+    // The module's control names itself; the figures every such command reports are run's.
     const ProgramResult module =
         runHost(cancel({"--error", path("e.wav"), "--json", "--control", "module"}));
     ASSERT_EQ(module.status, 0) << module.err;
@@ -142,12 +142,12 @@ TEST_F(CancelCommand, TheReportNamesTheFilterAndItsCounters) {
     const ProgramResult result = runHost(cancel({"--error", path("e.wav"), "--length", "256"}));
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* line :
-         {"filter:  256 taps, mu 0.3, adaptation delay 0 block(s), module step control, 8000 Hz\n",
+         {"filter:  256 taps, mu 0.3, adaptation delay 0 block(s), robust step control, 8000 Hz\n",
           "blocks:  79 of 256 samples (the last one padded with 224 zeros)\n",
           "resets:  0 by the recovery rules, 0 of the background filter\n", "  whole run  "}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     }
-    EXPECT_GT(summaryErle(result.out, "last second"), 20.0) << result.out;
+    EXPECT_GT(summaryErle(result.out, "last second"), 10.0) << result.out;
 }
 
 TEST_F(CancelCommand, NeedsNoModuleFile) {

@@ -1,5 +1,5 @@
 """The Python module: cancel equals quenbar-host run --samples double and quenbar-host cancel
---control module on the same files, Fdaf.process in any chunks equals cancel N samples later,
+--control module on the same files, and quenbar-host cancel with the robust control, Fdaf.process in any chunks equals cancel N samples later,
 and bad arguments raise clear errors."""
 import subprocess
 import threading
@@ -62,6 +62,38 @@ def test_cancel_equals_the_host_program(tmp_path, host_program, name, frames, x_
     cancelled, summary = host_run(host_program, tmp_path, x, d, module, command="cancel")
     np.testing.assert_array_equal(ours, cancelled)
     assert "module step control" in summary
+
+
+ROBUST_CASES = [
+    # (name, frames, x frames, cancel arguments, quenbar-host cancel arguments)
+    ("defaults", 5 * RATE + 123, None, {}, []),
+    ("256 taps, mu 0.5, delay 1", 3 * RATE + 1, None, dict(taps=256, mu=0.5, delay=1),
+     ["--length", "256", "--mu", "0.5", "--delay", "1"]),
+    ("far end shorter, 8 kHz", 2 * RATE, RATE + 17, dict(taps=512, rate=8000),
+     ["--length", "512"]),
+]
+
+
+@pytest.mark.parametrize("name,frames,x_frames,kwargs,extra", ROBUST_CASES,
+                         ids=[c[0] for c in ROBUST_CASES])
+def test_robust_cancel_equals_the_host_programs_cancel(tmp_path, host_program, name, frames,
+                                                       x_frames, kwargs, extra):
+    """The robust control takes the files' rate, as Python's takes rate=."""
+    rate = kwargs.get("rate", RATE)
+    x, d, _ = echo_scene(seconds=(frames + RATE - 1) // RATE, seed=5)
+    x, d = x[:x_frames or frames], d[:frames]
+    ours = quenbar.cancel(x, d, **{"rate": RATE, **kwargs})
+    source, target, error = tmp_path / "source.wav", tmp_path / "target.wav", tmp_path / "e.wav"
+    wavio.write(source, x, rate, "float64")
+    wavio.write(target, d, rate, "float64")
+    done = subprocess.run([str(host_program), "cancel", "--source", str(source), "--target",
+                           str(target), "--error", str(error), "--json", *extra],
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert f'"control": "robust"' in done.stdout and f'"rate": {rate}' in done.stdout
+    theirs = wavio.read(error)[0][:, 0]
+    print(f"\n{name}: largest |cancel - quenbar-host cancel| = {np.max(np.abs(ours - theirs)):.3g}")
+    np.testing.assert_array_equal(ours, theirs)
 
 
 def test_cancel_removes_the_echo_and_finds_the_path():

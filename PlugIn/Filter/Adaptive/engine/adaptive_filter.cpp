@@ -61,6 +61,9 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     const int64_t b = block;
     const int64_t p = length / block;
     const int64_t bins = b + 1;
+    // Each partition's spectra and weights start on a 64-byte boundary (dspMalloc aligns the
+    // arrays): the vector loops' loads never straddle a cache line.
+    const int64_t stride = (bins + 3) / 4 * 4;
 
     const auto allocate = [](auto*& array, int64_t count) {
         using T = std::remove_reference_t<decltype(*array)>;
@@ -69,12 +72,17 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
         return array != nullptr;
     };
     bool allocated = allocate(reference_, 2 * b) && allocate(desired_, b) &&
-                     allocate(ring_, p * bins) && allocate(filter_.weights, p * bins) &&
+                     allocate(ring_, p * stride) && allocate(filter_.weights, p * stride) &&
                      allocate(filter_.taps, length + b) && allocate(scratch_, bins) &&
                      allocate(power_, bins);
     if (allocated && p > 1) {
         allocated = allocate(normSum_, bins) && allocate(step_, bins) &&
                     allocate(constraintScratch_, bins) && allocate(tapsView_, length);
+    }
+    if (allocated) {
+        ringOrder_ =
+            static_cast<const Complex64**>(dspMalloc(p * int64_t{sizeof(const Complex64*)}));
+        allocated = ringOrder_ != nullptr;
     }
     if (!allocated) {
         release();
@@ -104,6 +112,7 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     blockLength_ = block;
     partitions_ = static_cast<int32_t>(p);
     bins_ = static_cast<int32_t>(bins);
+    stride_ = static_cast<int32_t>(stride);
     newest_ = 0;
     nextConstrained_ = 0;
     tapsViewCurrent_ = false;
@@ -136,6 +145,8 @@ void AdaptiveFilter::release() {
         *array = nullptr;
     }
     releaseRobust();
+    dspFree(static_cast<void*>(ringOrder_));
+    ringOrder_ = nullptr;
     if (fftSpec_ != nullptr) dspFftRealFree(fftSpec_);
     fftSpec_ = nullptr;
     dspFree(fftWork_);
@@ -143,6 +154,7 @@ void AdaptiveFilter::release() {
     blockLength_ = 0;
     partitions_ = 1;
     bins_ = 0;
+    stride_ = 0;
 }
 
 // The previous reference block moves to the first half; the new blocks come in. Returns the
@@ -166,8 +178,8 @@ void AdaptiveFilter::resetState() {
     const int64_t p = partitions_;
     zeroArray(reference_, 2 * b);
     zeroArray(desired_, b);
-    zeroArray(ring_, p * bins_);
-    zeroArray(filter_.weights, p * bins_);
+    zeroArray(ring_, weightCount());
+    zeroArray(filter_.weights, weightCount());
     zeroArray(filter_.taps, p * b + b);
     zeroArray(scratch_, bins_);
     zeroArray(power_, bins_);
@@ -180,51 +192,87 @@ void AdaptiveFilter::resetState() {
 
 void AdaptiveFilter::takeReferenceSpectrum() {
     newest_ = newest_ + 1 == partitions_ ? 0 : newest_ + 1;
-    dspFftRealFwd(reference_, ring_ + static_cast<int64_t>(newest_) * bins_, fftSpec_, fftWork_);
+    dspFftRealFwd(reference_, ring_ + static_cast<int64_t>(newest_) * stride_, fftSpec_, fftWork_);
+    for (int32_t p = 0, slot = newest_; p < partitions_; ++p) {
+        ringOrder_[p] = ring_ + static_cast<int64_t>(slot) * stride_;
+        slot = slot == 0 ? partitions_ - 1 : slot - 1;
+    }
 }
 
-const Complex64* AdaptiveFilter::referenceSpectrum(int32_t p) const {
-    const int32_t slot = newest_ >= p ? newest_ - p : newest_ - p + partitions_;
-    return ring_ + static_cast<int64_t>(slot) * bins_;
+// One pass per partition, the block's sums (B + 1 bins) staying in the first-level cache while
+// the partitions' spectra and weights stream past.
+void AdaptiveFilter::productSum(const WeightSet& set, Complex64* out, double* norms) const {
+    if (partitions_ == 1) {
+        kernels_->multiply(referenceSpectrum(0), set.weights, out, bins_);
+        return;
+    }
+    zeroArray(out, bins_);
+    if (norms != nullptr) zeroArray(norms, bins_);
+    for (int32_t p = 0; p < partitions_; ++p) {
+        kernels_->multiplyAdd(referenceSpectrum(p), set.weights + static_cast<int64_t>(p) * stride_,
+                              out, norms, bins_);
+    }
 }
 
-void AdaptiveFilter::productSum(const WeightSet& set, Complex64* out) const {
-    kernels_->multiply(referenceSpectrum(0), set.weights, out, bins_);
-    for (int32_t p = 1; p < partitions_; ++p) {
-        kernels_->multiplyAdd(referenceSpectrum(p), set.weights + static_cast<int64_t>(p) * bins_,
-                              out, bins_);
+void AdaptiveFilter::productSums(const WeightSet& set, Complex64* out, const WeightSet& second,
+                                 Complex64* secondOut, double* norms) const {
+    if (partitions_ == 1) {
+        kernels_->multiply(referenceSpectrum(0), set.weights, out, bins_);
+        kernels_->multiply(referenceSpectrum(0), second.weights, secondOut, bins_);
+        return;
+    }
+    zeroArray(out, bins_);
+    zeroArray(secondOut, bins_);
+    if (norms != nullptr) zeroArray(norms, bins_);
+    for (int32_t p = 0; p < partitions_; ++p) {
+        const int64_t at = static_cast<int64_t>(p) * stride_;
+        kernels_->multiplyAddTwo(referenceSpectrum(p), set.weights + at, second.weights + at, out,
+                                 secondOut, norms, bins_);
     }
 }
 
 void AdaptiveFilter::filterWith(const WeightSet& set, Complex64* out) const {
-    productSum(set, out);
+    productSum(set, out, nullptr);
     dspFftRealInvInPlace(out, fftSpec_, fftWork_);
 }
 
-void AdaptiveFilter::updateNormaliser(double mu) {
-    zeroArray(normSum_, bins_);
-    for (int32_t p = 0; p < partitions_; ++p) {
-        kernels_->addNorms(referenceSpectrum(p), normSum_, bins_);
-    }
+void AdaptiveFilter::normalise(double mu) {
     kernels_->normalisedSteps(normSum_, power_, step_, bins_, mu);
 }
 
-void AdaptiveFilter::accumulateGradient(WeightSet& set, const Complex64* errorSpectrum) const {
+bool AdaptiveFilter::accumulateGradient(WeightSet& set, const Complex64* errorSpectrum,
+                                        const double* step) const {
+    bool finite = true;
     for (int32_t p = 0; p < partitions_; ++p) {
-        kernels_->accumulateGradient(referenceSpectrum(p), errorSpectrum, step_,
-                                     set.weights + static_cast<int64_t>(p) * bins_, bins_);
+        finite &=
+            kernels_->accumulateGradient(referenceSpectrum(p), errorSpectrum, step,
+                                         set.weights + static_cast<int64_t>(p) * stride_, bins_);
     }
+    return finite;
 }
 
 // The first half of the partition's impulse response becomes its taps, the second half zero,
 // and the weights the spectrum of that.
-void AdaptiveFilter::constrainPartition(WeightSet& set, int32_t p) const {
-    Complex64* weights = set.weights + static_cast<int64_t>(p) * bins_;
+bool AdaptiveFilter::constrainPartition(WeightSet& set, int32_t p) const {
+    Complex64* weights = set.weights + static_cast<int64_t>(p) * stride_;
     double* response = &constraintScratch_->re;
     dspFftRealInv(weights, response, fftSpec_, fftWork_);
     copyArray(response, set.taps + static_cast<int64_t>(p) * blockLength_, blockLength_);
     zeroArray(response + blockLength_, blockLength_);
     dspFftRealFwd(response, weights, fftSpec_, fftWork_);
+    return kernels_->allFinite(&weights->re, 2 * bins_);
+}
+
+// Every partition's weights are checked as they are updated, the constrained ones again.
+bool AdaptiveFilter::adaptPartitions(WeightSet& set, const Complex64* errorSpectrum,
+                                     const double* step) {
+    bool finite = accumulateGradient(set, errorSpectrum, step);
+    const int32_t count = std::clamp(constraintsPerBlock_, 1, partitions_);
+    for (int32_t k = 0; k < count; ++k) {
+        finite &= constrainPartition(set, nextConstrained_);
+        nextConstrained_ = nextConstrained_ + 1 == partitions_ ? 0 : nextConstrained_ + 1;
+    }
+    return finite;
 }
 
 // The gradient's impulse response keeps taps 0 .. N-1 only. The weights are the spectrum of the
@@ -239,10 +287,12 @@ void AdaptiveFilter::adaptWhole(WeightSet& set, Complex64* errorSpectrum) {
 }
 
 // The block's output y = the second half of the inverse transform of sum X_p W_p, and its error
-// e = d - y; leaves [0, e] in the scratch array's 2B values. True when every |e| <= bound.
+// e = d - y; leaves [0, e] in the scratch array's 2B values and (P > 1) the norms' sum in
+// normSum_. True when every |e| <= bound.
 bool AdaptiveFilter::filterOnly(double* error, double bound) {
     const int32_t n = blockLength_;
-    filterWith(filter_, scratch_);
+    productSum(filter_, scratch_, normSum_);
+    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     double* y = &scratch_->re;
     const bool within = kernels_->subtractBounded(desired_, y + n, error, n, bound);
     zeroArray(y, n);
@@ -269,7 +319,8 @@ bool AdaptiveFilter::countdownBlock(double* error, double bound) {
     if (partitions_ == 1) {
         kernels_->updatePower(referenceSpectrum(0), power_, bins_);
     } else {
-        updateNormaliser(stepSize());
+        productSum(filter_, scratch_, normSum_);  // for the norms: the weights are zero
+        normalise(stepSize());
     }
     if (kernels_->allFinite(&referenceSpectrum(0)->re, 2 * bins_)) {
         copyArray(desired_, error, blockLength_);
@@ -288,16 +339,11 @@ bool AdaptiveFilter::filterAndAdapt(double* error) {
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);  // E
     if (whole) {
         adaptWhole(filter_, scratch_);
-    } else {
-        updateNormaliser(stepSize());
-        accumulateGradient(filter_, scratch_);
-        const int32_t count = std::clamp(constraintsPerBlock_, 1, partitions_);
-        for (int32_t k = 0; k < count; ++k) {
-            constrainPartition(filter_, nextConstrained_);
-            nextConstrained_ = nextConstrained_ + 1 == partitions_ ? 0 : nextConstrained_ + 1;
-        }
+        return recoveryRules_ && (!within || !weightsFinite());
     }
-    return recoveryRules_ && (!within || !weightsFinite());
+    normalise(stepSize());
+    const bool finite = adaptPartitions(filter_, scratch_, step_);
+    return recoveryRules_ && (!within || !finite);
 }
 
 void AdaptiveFilter::process(const double* reference, const double* desired, double* error,
@@ -329,7 +375,7 @@ const double* AdaptiveFilter::taps() const {
     if (!tapsViewCurrent_) {
         double* response = &constraintScratch_->re;
         for (int32_t p = 0; p < partitions_; ++p) {
-            dspFftRealInv(set.weights + static_cast<int64_t>(p) * bins_, response, fftSpec_,
+            dspFftRealInv(set.weights + static_cast<int64_t>(p) * stride_, response, fftSpec_,
                           fftWork_);
             copyArray(response, tapsView_ + static_cast<int64_t>(p) * blockLength_, blockLength_);
         }
@@ -346,7 +392,7 @@ void AdaptiveFilter::copyTaps(double* taps) const {
 // unconstrained updates added since its last constraint), bins 0 .. B: a non-finite tap makes
 // every bin of its partition non-finite.
 bool AdaptiveFilter::weightsFinite() const {
-    return kernels_->allFinite(&filter_.weights->re, 2 * partitions_ * bins_);
+    return kernels_->allFinite(&filter_.weights->re, static_cast<int32_t>(2 * weightCount()));
 }
 
 // What a reset block does, except that the error output is the desired input as it entered.

@@ -143,7 +143,7 @@ class AdaptiveFilter {
 
     // One set of the filter's weights over the shared reference ring.
     struct WeightSet {
-        Complex64* weights = nullptr;  // P (B + 1) bins: partition p's from p (B + 1)
+        Complex64* weights = nullptr;  // P stride_ bins: partition p's B + 1 from p stride_
         double* taps = nullptr;        // N + B: partition p's B taps from p B, then B zeros
     };
 
@@ -163,18 +163,27 @@ class AdaptiveFilter {
     // The spectrum of the reference window enters the ring as X_0.
     void takeReferenceSpectrum();
     // X_p: the reference spectrum of p blocks ago.
-    const Complex64* referenceSpectrum(int32_t p) const;
+    const Complex64* referenceSpectrum(int32_t p) const { return ringOrder_[p]; }
     // out = sum_p X_p W_p (B + 1 bins), then its inverse transform in place: y is the second half
     // of the 2B values.
     void filterWith(const WeightSet& set, Complex64* out) const;
-    // The same sum of products, without the inverse transform.
-    void productSum(const WeightSet& set, Complex64* out) const;
-    // The normaliser's update from the ring (S, P and the steps of every bin).
-    void updateNormaliser(double mu);
-    // W_p += E conj(X_p) step for every partition (P > 1).
-    void accumulateGradient(WeightSet& set, const Complex64* errorSpectrum) const;
-    // Partition p's weights held to its B taps (P > 1).
-    void constrainPartition(WeightSet& set, int32_t p) const;
+    // The same sum of products, without the inverse transform; with P > 1 and norms not null,
+    // also norms = sum_p |X_p|^2 per bin (the normaliser's S, in the same pass over the ring).
+    void productSum(const WeightSet& set, Complex64* out, double* norms) const;
+    // The product sums of two weight sets in one pass over the ring.
+    void productSums(const WeightSet& set, Complex64* out, const WeightSet& second,
+                     Complex64* secondOut, double* norms) const;
+    // The normaliser's update from normSum_ (P > 1, after productSum gave it): the power
+    // estimate and step_ of every bin.
+    void normalise(double mu);
+    // W_p += E conj(X_p) step for every partition (P > 1); true when every weight is finite.
+    bool accumulateGradient(WeightSet& set, const Complex64* errorSpectrum,
+                            const double* step) const;
+    // Partition p's weights held to its B taps (P > 1); true when they are finite.
+    bool constrainPartition(WeightSet& set, int32_t p) const;
+    // The partitioned update (P > 1): accumulateGradient, then the partitions whose turn it is
+    // constrained. True when every weight is finite.
+    bool adaptPartitions(WeightSet& set, const Complex64* errorSpectrum, const double* step);
     // The unpartitioned filter's update and constraint (P = 1), the gradient made in place of
     // the error spectrum.
     void adaptWhole(WeightSet& set, Complex64* errorSpectrum);
@@ -192,7 +201,8 @@ class AdaptiveFilter {
     // (the tests' access; between blocks, with the robust control).
     void scalePath(bool foreground, double factor);
 
-    // The recovery rules.
+    // The recovery rules. (The module control's partitioned update checks its weights as it
+    // makes them.)
     bool weightsFinite() const;
     void selfReset(double* error);
 
@@ -204,6 +214,9 @@ class AdaptiveFilter {
     int32_t blockLength_ = 0;                    // B
     int32_t partitions_ = 1;                     // P
     int32_t bins_ = 0;                           // B + 1
+    int32_t stride_ = 0;  // bins from one partition's spectrum or weights to the next's
+    // The values of a weight set's or the ring's spectra, P stride_.
+    int64_t weightCount() const { return static_cast<int64_t>(partitions_) * stride_; }
     int32_t adaptDelay_ = 0;
     int32_t adaptCountdown_ = 0;
     std::atomic<double> stepSize_{0.0};
@@ -214,15 +227,16 @@ class AdaptiveFilter {
     const FilterKernels* kernels_ = &filterKernels();  // this block's loops
     std::atomic<uint64_t> selfResets_{0};              // written by the block thread only
 
-    double* reference_ = nullptr;  // 2B: the previous block, then this block
-    double* desired_ = nullptr;    // B: this block as it entered
-    Complex64* ring_ = nullptr;    // P (B + 1) bins: the last P reference spectra
-    int32_t newest_ = 0;           // the ring's slot of X_0
-    int32_t nextConstrained_ = 0;  // the partition the next adapting block constrains
+    double* reference_ = nullptr;            // 2B: the previous block, then this block
+    double* desired_ = nullptr;              // B: this block as it entered
+    Complex64* ring_ = nullptr;              // P (B + 1) bins: the last P reference spectra
+    int32_t newest_ = 0;                     // the ring's slot of X_0
+    const Complex64** ringOrder_ = nullptr;  // P: X_0 .. X_(P-1) in the ring
+    int32_t nextConstrained_ = 0;            // the partition the next adapting block constrains
     WeightSet filter_;
     Complex64* scratch_ = nullptr;            // B + 1 bins, or 2B + 2 values in the time domain
     double* power_ = nullptr;                 // B + 1 bins: the normaliser
-    double* normSum_ = nullptr;               // B + 1 bins: S (P > 1)
+    double* normSum_ = nullptr;               // B + 1 bins: S, this block's (P > 1)
     double* step_ = nullptr;                  // B + 1 bins: mu / (P + kStepRegulariser) (P > 1)
     Complex64* constraintScratch_ = nullptr;  // B + 1 bins (P > 1)
     double* tapsView_ = nullptr;              // N: the taps as taps() gives them (P > 1)

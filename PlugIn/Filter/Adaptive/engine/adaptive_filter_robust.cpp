@@ -51,7 +51,7 @@ bool AdaptiveFilter::allocateRobust() {
         if (array != nullptr) std::memset(array, 0, static_cast<size_t>(count) * sizeof(T));
         return array != nullptr;
     };
-    if (!allocate(foreground_.weights, partitions_ * bins) ||
+    if (!allocate(foreground_.weights, weightCount()) ||
         !allocate(foreground_.taps, partitions_ * b + b) || !allocate(r.foregroundScratch, bins) ||
         !allocate(r.echoSpectrum, bins) || !allocate(r.backgroundError, b) ||
         !allocate(r.heldPower, bins) || !allocate(r.errorPower, bins) ||
@@ -82,7 +82,7 @@ void AdaptiveFilter::resetRobust() {
     const auto b = static_cast<size_t>(blockLength_);
     const auto bins = static_cast<size_t>(bins_);
     const auto p = static_cast<size_t>(partitions_);
-    std::memset(foreground_.weights, 0, p * bins * sizeof(Complex64));
+    std::memset(foreground_.weights, 0, static_cast<size_t>(weightCount()) * sizeof(Complex64));
     std::memset(foreground_.taps, 0, (p * b + b) * sizeof(double));
     std::memset(r.backgroundError, 0, b * sizeof(double));
     for (Complex64* array : {r.foregroundScratch, r.echoSpectrum}) {
@@ -97,7 +97,7 @@ void AdaptiveFilter::resetRobust() {
 void AdaptiveFilter::copySet(const WeightSet& from, WeightSet& to) const {
     const auto b = static_cast<size_t>(blockLength_);
     const auto p = static_cast<size_t>(partitions_);
-    std::memcpy(to.weights, from.weights, p * static_cast<size_t>(bins_) * sizeof(Complex64));
+    std::memcpy(to.weights, from.weights, static_cast<size_t>(weightCount()) * sizeof(Complex64));
     std::memcpy(to.taps, from.taps, (p * b + b) * sizeof(double));
 }
 
@@ -175,7 +175,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
 
     // The background: Y = sum X_p W_p, e_b = d - y_b, then [0, e_b] and its spectrum E in
     // scratch_.
-    productSum(filter_, scratch_);
+    productSums(filter_, scratch_, foreground_, r.foregroundScratch, normSum_);
     std::memcpy(r.echoSpectrum, scratch_, static_cast<size_t>(bins_) * sizeof(Complex64));
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     double* y = &scratch_->re;
@@ -184,8 +184,8 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     std::memset(y, 0, bytes);  // y + n holds e_b already
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);
 
-    // The foreground: the output.
-    filterWith(foreground_, r.foregroundScratch);
+    // The foreground: the output (its product sum came with the background's).
+    dspFftRealInvInPlace(r.foregroundScratch, fftSpec_, fftWork_);
     const bool within =
         kernels_->subtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
 
@@ -201,7 +201,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     if (partitions_ == 1) {
         kernels_->updatePower(referenceSpectrum(0), power_, bins_);
     } else {
-        updateNormaliser(stepSize());
+        normalise(stepSize());  // S came with the background's product sum
     }
     robustStatistics();
     // The weights that made the background's error, before this block's update.
@@ -210,25 +210,19 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
         r.foreground = r.background;
     }
 
+    bool finite = true;
     if (partitions_ == 1) {
         // G = E conj(X) step, constrained to N taps as the module control's update.
         loops.gradient(referenceSpectrum(0), scratch_, r.step, bins_);
         dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
         kernels_->addTo(&scratch_->re, filter_.taps, n);
         dspFftRealFwd(filter_.taps, filter_.weights, fftSpec_, fftWork_);
+        finite = weightsFinite();
     } else {
-        for (int32_t p = 0; p < partitions_; ++p) {
-            kernels_->accumulateGradient(referenceSpectrum(p), scratch_, r.step,
-                                         filter_.weights + static_cast<int64_t>(p) * bins_, bins_);
-        }
-        const int32_t count = std::clamp(constraintsPerBlock_, 1, partitions_);
-        for (int32_t k = 0; k < count; ++k) {
-            constrainPartition(filter_, nextConstrained_);
-            nextConstrained_ = nextConstrained_ + 1 == partitions_ ? 0 : nextConstrained_ + 1;
-        }
+        finite = adaptPartitions(filter_, scratch_, r.step);
     }
 
-    if (!weightsFinite() || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();
+    if (!finite || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();
     return recoveryRules_ && !within;
 }
 
@@ -236,7 +230,7 @@ void AdaptiveFilter::scalePath(bool foreground, double factor) {
     WeightSet& set = foreground ? foreground_ : filter_;
     const int64_t taps = static_cast<int64_t>(partitions_) * blockLength_;
     for (int64_t i = 0; i < taps; ++i) set.taps[i] *= factor;
-    for (int64_t k = 0; k < static_cast<int64_t>(partitions_) * bins_; ++k) {
+    for (int64_t k = 0; k < weightCount(); ++k) {
         set.weights[k] = {set.weights[k].re * factor, set.weights[k].im * factor};
     }
     tapsViewCurrent_ = false;

@@ -14,9 +14,28 @@ void multiply(const Complex64* a, const Complex64* b, Complex64* product, int32_
     for (int32_t i = 0; i < count; ++i) store(product[i], mul(load(a[i]), load(b[i])));
 }
 
-void multiplyAdd(const Complex64* a, const Complex64* b, Complex64* acc, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        store(acc[i], add(load(acc[i]), mul(load(a[i]), load(b[i]))));
+void multiplyAdd(const Complex64* x, const Complex64* w, Complex64* acc, double* norms,
+                 int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cx xi = load(x[i]);
+        store(acc[i], add(load(acc[i]), mul(xi, load(w[i]))));
+        if (norms != nullptr) norms[i] += norm(xi);
+    }
+}
+
+void multiplyAddTwo(const Complex64* x, const Complex64* w, const Complex64* w2, Complex64* acc,
+                    Complex64* acc2, double* norms, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cx xi = load(x[i]);
+        store(acc[i], add(load(acc[i]), mul(xi, load(w[i]))));
+        store(acc2[i], add(load(acc2[i]), mul(xi, load(w2[i]))));
+        if (norms != nullptr) norms[i] += norm(xi);
+    }
+}
+
+// x - x is 0 for every finite x and NaN otherwise.
+inline bool finite(double x) {
+    return x - x == 0.0;
 }
 
 inline double smoothedPower(double norm, double power) {
@@ -40,10 +59,6 @@ void gradient(const Complex64* x, Complex64* e, double* power, int32_t count, do
     }
 }
 
-void addNorms(const Complex64* x, double* sum, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) sum[i] += norm(load(x[i]));
-}
-
 void normalisedSteps(const double* sum, double* power, double* step, int32_t count, double mu) {
     for (int32_t i = 0; i < count; ++i) {
         const double p = smoothedPower(sum[i], power[i]);
@@ -52,16 +67,15 @@ void normalisedSteps(const double* sum, double* power, double* step, int32_t cou
     }
 }
 
-void accumulateGradient(const Complex64* x, const Complex64* e, const double* step, Complex64* w,
+bool accumulateGradient(const Complex64* x, const Complex64* e, const double* step, Complex64* w,
                         int32_t count) {
+    bool all = true;
     for (int32_t i = 0; i < count; ++i) {
-        store(w[i], add(load(w[i]), scaleBy(mulConj(load(e[i]), load(x[i])), step[i])));
+        const Cx updated = add(load(w[i]), scaleBy(mulConj(load(e[i]), load(x[i])), step[i]));
+        store(w[i], updated);
+        all &= finite(updated.re) && finite(updated.im);
     }
-}
-
-// x - x is 0 for every finite x and NaN otherwise.
-inline bool finite(double x) {
-    return x - x == 0.0;
+    return all;
 }
 
 double admit(const double* in, double* out, int32_t count) {
@@ -100,9 +114,9 @@ void addTo(const double* increment, double* values, int32_t count) {
 constinit const FilterKernels filterKernelsScalar = {
     .name = "scalar",
     .multiply = multiply,
-    .multiplyAdd = multiplyAdd,
     .updatePower = updatePower,
-    .addNorms = addNorms,
+    .multiplyAdd = multiplyAdd,
+    .multiplyAddTwo = multiplyAddTwo,
     .normalisedSteps = normalisedSteps,
     .accumulateGradient = accumulateGradient,
     .gradient = gradient,

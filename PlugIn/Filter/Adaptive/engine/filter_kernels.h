@@ -13,20 +13,28 @@ struct FilterKernels {
     // product[i] = a[i] * b[i]: re = a.re * b.re - a.im * b.im, im = a.im * b.re + a.re * b.im.
     // product may be a or b.
     void (*multiply)(const Complex64* a, const Complex64* b, Complex64* product, int32_t count);
-    // acc[i] += a[i] * b[i], the product as multiply's. acc must not overlap a or b.
-    void (*multiplyAdd)(const Complex64* a, const Complex64* b, Complex64* acc, int32_t count);
     // The power update of every bin.
     void (*updatePower)(const Complex64* x, double* power, int32_t count);
-    // The partitioned filter's normaliser (adaptive_filter.h): sum[i] += |x[i]|^2 for one
-    // partition's spectrum, then from the sum over the partitions the power update and the
-    // steps: power[i] = kPowerNewShare sum[i] + kPowerOldShare power[i],
-    // step[i] = mu / (power[i] + kStepRegulariser).
-    void (*addNorms)(const Complex64* x, double* sum, int32_t count);
+    // The partitioned filter's loops (adaptive_filter.h), one partition at a time, so that the
+    // block's arrays (out, norms, e, step: B + 1 bins) stay in the first-level cache while the
+    // partitions' spectra and weights stream past:
+    // - acc[i] += x[i] w[i] (the product as multiply's) and, when norms is not null,
+    //   norms[i] += |x[i]|^2;
+    // - from the norms' sum over the partitions, the power update and the steps:
+    //   power[i] = kPowerNewShare sum[i] + kPowerOldShare power[i],
+    //   step[i] = mu / (power[i] + kStepRegulariser);
+    // - one partition's update, the gradient as the unpartitioned filter's:
+    //   w[i] += (e[i] conj(x[i])) step[i]; true when every updated weight is finite.
+    // The arrays must not overlap.
+    void (*multiplyAdd)(const Complex64* x, const Complex64* w, Complex64* acc, double* norms,
+                        int32_t count);
+    // The same for two weight sets over the same spectrum: acc[i] += x[i] w[i] and
+    // acc2[i] += x[i] w2[i].
+    void (*multiplyAddTwo)(const Complex64* x, const Complex64* w, const Complex64* w2,
+                           Complex64* acc, Complex64* acc2, double* norms, int32_t count);
     void (*normalisedSteps)(const double* sum, double* power, double* step, int32_t count,
                             double mu);
-    // One partition's update with the steps of normalisedSteps:
-    // w[i] += e[i] * conj(x[i]) * step[i]. The arrays must not overlap.
-    void (*accumulateGradient)(const Complex64* x, const Complex64* e, const double* step,
+    bool (*accumulateGradient)(const Complex64* x, const Complex64* e, const double* step,
                                Complex64* w, int32_t count);
     // The power update, then with the new power the normalised gradient in place of the error
     // spectrum: e[i] = e[i] * conj(x[i]) * (mu / (power[i] + kStepRegulariser)). The arrays must
