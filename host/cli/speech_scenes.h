@@ -20,3 +20,8 @@ SpeechSceneSet speechScenes();
 
 // The scenes' names, in order, without building them.
 std::vector<std::string> speechSceneNames();
+
+// The scene PipeWire's daemon test plays in real time, made as the others: 30 s of 48 kHz speech
+// (the ALSA recordings) through a 4096-tap room, noise 45 dB below the echo, the path changing
+// at 15 s. `notes` as in SpeechSceneSet.
+EchoScene daemonSpeechScene(std::string* description, std::vector<std::string>* notes);

@@ -223,7 +223,17 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     return scene;
 }
 
+// The scene of the PipeWire daemon test: the 48 kHz room with a change of the path halfway.
+const SceneRecipe kDaemonRecipe = {"room-48k-change", 48000, 4096, Source::Alsa,
+                                   Path::Room,        45.0,  4803, 15.0};
+
 }  // namespace
+
+EchoScene daemonSpeechScene(std::string* description, std::vector<std::string>* notes) {
+    const SceneVoices voices = loadSceneVoices(kDaemonRecipe.sampleRate, "en-us");
+    *notes = voices.notes;
+    return buildScene(kDaemonRecipe, voices, description);
+}
 
 std::vector<std::string> speechSceneNames() {
     std::vector<std::string> names;
