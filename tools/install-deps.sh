@@ -18,6 +18,7 @@ PACKAGES=(
   ladspa-sdk lv2-dev lilv-utils lv2file sordi sox
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   python3-dev python3-numpy pybind11-dev python3-pytest
+  pipewire-bin libpipewire-0.3-modules libspa-0.2-modules libspa-0.2-dev
   asterisk-core-sounds-en-wav espeak-ng
 )
 
