@@ -116,6 +116,7 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     newest_ = 0;
     nextConstrained_ = 0;
     tapsViewCurrent_ = false;
+    heardInput_ = false;
     if (control_ == StepControl::Robust && !allocateRobust()) {
         release();
         return false;
@@ -159,17 +160,30 @@ void AdaptiveFilter::release() {
 
 // The previous reference block moves to the first half; the new blocks come in. Returns the
 // largest |desired| of the block as it entered (0 without the rules).
-double AdaptiveFilter::takeInput(const double* reference, const double* desired) {
+// *silent tells whether both blocks entered as nothing but zeros (never without the rules).
+double AdaptiveFilter::takeInput(const double* reference, const double* desired, bool* silent) {
     const int32_t n = blockLength_;
     double* current = reference_ + n;
     copyArray(current, reference_, n);
     if (!recoveryRules_) {
         copyArray(reference, current, n);
         copyArray(desired, desired_, n);
+        *silent = false;
         return 0.0;
     }
-    kernels_->admit(reference, current, n);
-    return kernels_->admit(desired, desired_, n);
+    const double referencePeak = kernels_->admit(reference, current, n);
+    const double desiredPeak = kernels_->admit(desired, desired_, n);
+    *silent = referencePeak == 0.0 && desiredPeak == 0.0;
+    return desiredPeak;
+}
+
+// A block of silence before any signal: the countdown counts it, nothing else moves.
+void AdaptiveFilter::silentBlock(double* error) {
+    // As countdownBlock counts: a negative delay away from zero, down to the bottom of the range.
+    if (adaptCountdown_ != 0 && adaptCountdown_ != std::numeric_limits<int32_t>::min()) {
+        --adaptCountdown_;
+    }
+    zeroArray(error, blockLength_);
 }
 
 // The filter starts again from nothing; the block's input is discarded.
@@ -187,6 +201,7 @@ void AdaptiveFilter::resetState() {
     nextConstrained_ = 0;
     adaptCountdown_ = adaptDelay_;
     desiredPeak_ = 0.0;
+    heardInput_ = false;
     if (control_ == StepControl::Robust) resetRobust();
 }
 
@@ -350,12 +365,16 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
                              double* taps) {
     kernels_ = &filterKernels();
     tapsViewCurrent_ = false;
-    const double blockPeak = takeInput(reference, desired);
+    bool silent = false;
+    const double blockPeak = takeInput(reference, desired, &silent);
     // Taken in one step, so a request made while this block runs waits for the next one.
     if (resetPending_.exchange(false, std::memory_order_relaxed)) {
         resetState();
         zeroArray(error, blockLength_);
+    } else if (silent && !heardInput_) {
+        silentBlock(error);
     } else {
+        heardInput_ = true;
         // The bound a block's error is held to includes its own desired block. Until a desired
         // sample is non-zero the weights stay exactly zero and so does the error, which a bound
         // of zero then admits.

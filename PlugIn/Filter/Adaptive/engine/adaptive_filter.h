@@ -46,6 +46,13 @@
 //   foreground alone; backgroundResets() counts those. taps() are the foreground's, the ones
 //   that make the output; both sets stay finite.
 //
+// Silence before the signal: while every sample taken in since start or the last reset is 0, a
+// block outputs zeros and leaves the filter as it was (only the adaptation countdown counts it),
+// so that a stream that starts with silence (an audio server before its links are made) gives
+// the same output as one that starts at its first sample, whatever the partition count and the
+// control. With one partition and the module's control the arithmetic of such a block leaves
+// the same state and output anyway.
+//
 // The filter owns every array, its transforms' specification and work memory: start allocates
 // them, stop and the destructor release them, and a block allocates nothing. With one partition
 // the constraint leaves the taps in the time domain, so the taps take no transform; with more,
@@ -148,7 +155,8 @@ class AdaptiveFilter {
     };
 
     void release();
-    double takeInput(const double* reference, const double* desired);
+    double takeInput(const double* reference, const double* desired, bool* silent);
+    void silentBlock(double* error);
     void resetState();
     bool filterAndAdapt(double* error);
     bool filterOnly(double* error, double bound);
@@ -224,6 +232,7 @@ class AdaptiveFilter {
     bool recoveryRules_ = true;
     int32_t constraintsPerBlock_ = 1;
     double desiredPeak_ = 0.0;  // largest |desired| since start or the last reset
+    bool heardInput_ = false;   // a non-zero input sample since start or the last reset
     const FilterKernels* kernels_ = &filterKernels();  // this block's loops
     std::atomic<uint64_t> selfResets_{0};              // written by the block thread only
 
