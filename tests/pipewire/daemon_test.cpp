@@ -243,6 +243,42 @@ TEST_F(DaemonScene, EveryOutputSampleIsFinite) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float e) { return std::isfinite(e); }));
 }
 
+// The engine offline on the recording's time base: the files delayed by the measured lag,
+// blocks counted from the recording's first sample, with the plugin's default settings. The
+// plugin ran on silence for an unknown number of blocks before the recording started, so this
+// holds only while silent blocks leave the filter as it was.
+TEST_F(DaemonScene, OutputEqualsTheEngineOffline) {
+    const SceneRuns& r = *runs_;
+    const std::vector<float>& out = r.ours.recording.left;
+    const size_t lag = r.ours.alignment.lag;
+    EchoPathFilter filter;
+    ASSERT_TRUE(filter.start(AecSettings(), kDaemonRate));
+    const auto block = static_cast<size_t>(filter.blockLength());
+    std::vector<double> x(block), d(block), e(block);
+    double worst = 0.0;
+    size_t differing = 0;
+    for (size_t begin = 0; begin + block <= out.size(); begin += block) {
+        for (size_t k = 0; k < block; ++k) {
+            const size_t t = begin + k;
+            const bool inFile = t >= lag && t - lag < r.far.size();
+            x[k] = inFile ? static_cast<double>(r.far[t - lag]) : 0.0;
+            d[k] = inFile ? static_cast<double>(r.mic[t - lag]) : 0.0;
+        }
+        filter.process(x.data(), d.data(), e.data());
+        for (size_t k = 0; k < block; ++k) {
+            const double difference = std::abs(static_cast<double>(static_cast<float>(e[k])) -
+                                               static_cast<double>(out[begin + k]));
+            worst = std::max(worst, difference);
+            differing += difference > 0.0 ? 1 : 0;
+        }
+    }
+    std::printf(
+        "our output against the engine offline: largest difference %.3g, %zu samples "
+        "differ\n",
+        worst, differing);
+    EXPECT_LE(worst, 1e-6) << differing << " samples differ; " << r.ours.run.dir;
+}
+
 TEST_F(DaemonScene, EchoReductionIsAtLeastSpeexsOffline) {
     const SceneRuns& r = *runs_;
     const AecSettings settings;  // what "{ }" runs

@@ -245,6 +245,32 @@ TEST(SpaAecRun, APauseKeepsEveryFilter) {
     }
 }
 
+// The module runs the plugin on silence until the streams are linked; the recording that the
+// daemon test compares with the engine offline starts somewhere in that silence. Silent blocks
+// must therefore leave every filter as it was.
+TEST(SpaAecRun, SilentBlocksBeforeTheSignalChangeNothing) {
+    const size_t samples = 48 * kBlock;
+    const PairSignal pair = pairSignal(3, samples);
+    const std::vector<uint32_t> calls(samples / kBlock, kBlock);
+    AecHandle fresh;
+    ASSERT_EQ(fresh.init(kArgs, kRate, 1), 0);
+    const auto expected = runPlugin(fresh, {pair}, calls, false)[0];
+
+    for (size_t silentBlocks : {1u, 7u, 200u}) {
+        PairSignal late{std::vector<float>(silentBlocks * kBlock, 0.0f),
+                        std::vector<float>(silentBlocks * kBlock, 0.0f)};
+        late.far.insert(late.far.end(), pair.far.begin(), pair.far.end());
+        late.mic.insert(late.mic.end(), pair.mic.begin(), pair.mic.end());
+        AecHandle handle;
+        ASSERT_EQ(handle.init(kArgs, kRate, 1), 0);
+        const auto out = runPlugin(
+            handle, {late}, std::vector<uint32_t>(late.mic.size() / kBlock, kBlock), false)[0];
+        const std::vector<float> afterSilence(
+            out.begin() + static_cast<std::ptrdiff_t>(silentBlocks * kBlock), out.end());
+        EXPECT_EQ(afterSilence, expected) << silentBlocks << " silent blocks";
+    }
+}
+
 TEST(SpaAecRun, RunAllocatesNothing) {
     ASSERT_TRUE(
         qbvalidate::watchModuleAllocations(*qbhost::Module::fromEntryPoints(nullptr, nullptr)));
