@@ -2,6 +2,7 @@
 // recordings (cancel), both over the same engine the plugins and the effect run.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,16 @@ void checkSettings(int64_t taps, double mu, int64_t delay) {
     }
 }
 
+// The filter's block B: a power of two up to the taps, N when not given.
+int32_t partitionArgument(int64_t taps, const std::optional<int64_t>& partition) {
+    if (!partition) return static_cast<int32_t>(taps);
+    if (!filter_limits::isFilterPartition(taps, *partition)) {
+        throw py::value_error("partition must be a power of two from 1 to taps (" +
+                              std::to_string(taps) + "), not " + std::to_string(*partition));
+    }
+    return static_cast<int32_t>(*partition);
+}
+
 StepControl controlArgument(const std::string& name) {
     if (name == filter_limits::kStepControlModule) return StepControl::Module;
     if (name == filter_limits::kStepControlRobust) return StepControl::Robust;
@@ -107,9 +119,10 @@ void checkRate(double rate) {
 }
 
 FilterConfig configOf(int64_t taps, double mu, int64_t delay, const std::string& control,
-                      double rate) {
+                      double rate, const std::optional<int64_t>& partition) {
     checkSettings(taps, mu, delay);
     FilterConfig config;
+    config.partition = partitionArgument(taps, partition);
     config.control = controlArgument(control);
     checkRate(rate);
     config.length = static_cast<int32_t>(taps);
@@ -125,8 +138,11 @@ FilterConfig configOf(int64_t taps, double mu, int64_t delay, const std::string&
 // thread waiting for it never holds up the others.
 class Fdaf {
   public:
-    Fdaf(int64_t taps, double mu, int64_t delay, const std::string& control, double rate) {
-        if (!filter_.allocate(configOf(taps, mu, delay, control, rate))) throw std::bad_alloc();
+    Fdaf(int64_t taps, double mu, int64_t delay, const std::string& control, double rate,
+         const std::optional<int64_t>& partition) {
+        if (!filter_.allocate(configOf(taps, mu, delay, control, rate, partition))) {
+            throw std::bad_alloc();
+        }
     }
 
     Samples process(const py::handle& xObject, const py::handle& dObject) {
@@ -153,7 +169,7 @@ class Fdaf {
     void reset() { filter_.requestReset(); }
 
     Samples taps() {
-        Samples taps(filter_.blockLength());
+        Samples taps(filter_.length());
         double* out = taps.mutable_data();
         {
             py::gil_scoped_release released;
@@ -163,10 +179,12 @@ class Fdaf {
         return taps;
     }
 
+    int32_t length() const { return filter_.length(); }
+    int32_t partition() const { return filter_.blockLength(); }
     int32_t latency() const { return filter_.latency(); }
     double mu() const { return filter_.stepSize(); }
     void setMu(double mu) {
-        checkSettings(filter_.blockLength(), mu, filter_.adaptationDelay());
+        checkSettings(filter_.length(), mu, filter_.adaptationDelay());
         filter_.setStepSize(mu);
     }
     int32_t delay() const { return filter_.adaptationDelay(); }
@@ -197,21 +215,22 @@ Fdaf& constructed(py::handle self) {
     return *static_cast<Fdaf*>(holder.value_ptr());
 }
 
-// Block by block as `quenbar-host run` streams two recordings: blocks of N from the start of d,
-// x padded with zeros where it ends, the last block of d padded with zeros, and of each block
-// as many error samples as it had samples of d.
+// Block by block as `quenbar-host run` streams two recordings: blocks of B (N unless
+// partitioned) from the start of d, x padded with zeros where it ends, the last block of d
+// padded with zeros, and of each block as many error samples as it had samples of d.
 Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t taps, double mu,
-               int64_t delay, const std::string& control, double rate) {
+               int64_t delay, const std::string& control, double rate,
+               const std::optional<int64_t>& partition) {
     const Samples x = samplesArgument(xObject, "x");
     const Samples d = samplesArgument(dObject, "d");
-    const FilterConfig config = configOf(taps, mu, delay, control, rate);
+    const FilterConfig config = configOf(taps, mu, delay, control, rate, partition);
     if (x.shape(0) > d.shape(0)) {
         throw py::value_error("x must not be longer than d (" + std::to_string(x.shape(0)) +
                               " and " + std::to_string(d.shape(0)) + " samples)");
     }
     AdaptiveFilter filter;
     if (!filter.start(config)) throw std::bad_alloc();
-    const auto n = static_cast<size_t>(taps);
+    const auto n = static_cast<size_t>(filter.blockLength());
     const auto xLength = static_cast<size_t>(x.shape(0));
     const auto dLength = static_cast<size_t>(d.shape(0));
     std::vector<double> reference(n), desired(n), error(n);
@@ -240,12 +259,15 @@ Samples cancel(const py::handle& xObject, const py::handle& dObject, int64_t tap
 PYBIND11_MODULE(quenbar, m) {
     // Kept for the life of the process: the docstrings point into them.
     static const std::string initDoc = "taps: " + tapsRule() + "; mu: the step size, " + muRange() +
-                                       "; delay: blocks that run before the first adaptation, " +
+                                       "; delay: blocks (of `partition` samples) that run "
+                                       "before the first adaptation, " +
                                        delayRange() +
                                        "; control: 'robust' (the step control for echo "
                                        "cancellation of speech) or 'module' (the effect module's "
                                        "arithmetic, exactly); rate: the sample rate in Hz, for "
-                                       "the robust control's time constants.";
+                                       "the robust control's time constants; partition: the "
+                                       "block B, a power of two up to taps (None: taps), the "
+                                       "latency: the filter runs taps / B partitions of B.";
     m.doc() =
         "The adaptive FIR filter (constrained frequency-domain block LMS, the step normalised per "
         "bin) on numpy arrays.\n\n"
@@ -253,13 +275,16 @@ PYBIND11_MODULE(quenbar, m) {
         "the filter predicts d from x, and the error d - prediction is what it returns.";
 
     py::class_<Fdaf>(m, "Fdaf",
-                     "A filter of `taps` taps (the block length N, a power of two) on a stream "
-                     "of any chunk lengths; the error comes back N samples late.")
-        .def(py::init<int64_t, double, int64_t, const std::string&, double>(),
+                     "A filter of `taps` taps (N, a power of two) in blocks of `partition` "
+                     "samples (B, N unless given) on a stream of any chunk lengths; the error "
+                     "comes back B samples late.")
+        .def(py::init<int64_t, double, int64_t, const std::string&, double,
+                      const std::optional<int64_t>&>(),
              py::arg("taps") = 1024, py::arg("mu") = filter_limits::kDefaultStepSize,
              py::arg("delay") = filter_limits::kDefaultDelay,
              py::arg("control") = filter_limits::kStepControlRobust,
-             py::arg("rate") = filter_limits::kDefaultSampleRate, initDoc.c_str())
+             py::arg("rate") = filter_limits::kDefaultSampleRate, py::arg("partition") = py::none(),
+             initDoc.c_str())
         .def(
             "process",
             [](py::handle self, const py::handle& x, const py::handle& d) {
@@ -277,15 +302,20 @@ PYBIND11_MODULE(quenbar, m) {
             "taps", [](py::handle self) { return constructed(self).taps(); },
             "The current N taps (a new float64 array).")
         .def_property_readonly(
+            "length", [](py::handle self) { return constructed(self).length(); }, "The taps N.")
+        .def_property_readonly(
+            "partition", [](py::handle self) { return constructed(self).partition(); },
+            "The block B the filter runs (N when not partitioned).")
+        .def_property_readonly(
             "latency", [](py::handle self) { return constructed(self).latency(); },
-            "Samples from an input sample to its error: N.")
+            "Samples from an input sample to its error: B.")
         .def_property(
             "mu", [](py::handle self) { return constructed(self).mu(); },
             [](py::handle self, double mu) { constructed(self).setMu(mu); },
             "The step size; applies from the next block.")
         .def_property_readonly(
             "delay", [](py::handle self) { return constructed(self).delay(); },
-            "The adaptation delay in blocks.")
+            "The adaptation delay in blocks of B.")
         .def_property_readonly(
             "self_resets", [](py::handle self) { return constructed(self).selfResets(); },
             "How often the filter reset itself under its recovery rules (for the robust control: "
@@ -303,19 +333,21 @@ PYBIND11_MODULE(quenbar, m) {
             "The sample rate in Hz.")
         .def("__repr__", [](py::handle self) {
             const Fdaf& f = constructed(self);
-            return "quenbar.Fdaf(taps=" + std::to_string(f.latency()) +
+            return "quenbar.Fdaf(taps=" + std::to_string(f.length()) +
                    ", mu=" + std::string(py::str(py::float_(f.mu()))) +
                    ", delay=" + std::to_string(f.delay()) + ", control='" + f.control() +
-                   "', rate=" + std::string(py::str(py::float_(f.rate()))) + ")";
+                   "', rate=" + std::string(py::str(py::float_(f.rate()))) +
+                   ", partition=" + std::to_string(f.partition()) + ")";
         });
 
     m.def("cancel", &cancel, py::arg("x"), py::arg("d"), py::arg("taps") = 1024,
           py::arg("mu") = filter_limits::kDefaultStepSize,
           py::arg("delay") = filter_limits::kDefaultDelay,
           py::arg("control") = filter_limits::kStepControlRobust,
-          py::arg("rate") = filter_limits::kDefaultSampleRate,
-          "The error of a whole recording, aligned with d and as long as d: blocks of `taps` "
-          "from the start, x padded with zeros after its end (it may not be longer than d), the "
-          "last block padded with zeros. With control='module' it equals `quenbar-host run "
-          "--samples double --block taps --mu mu --delay delay` on the same samples.");
+          py::arg("rate") = filter_limits::kDefaultSampleRate, py::arg("partition") = py::none(),
+          "The error of a whole recording, aligned with d and as long as d: blocks of "
+          "`partition` (default `taps`) from the start, x padded with zeros after its end (it "
+          "may not be longer than d), the last block padded with zeros. With control='module' "
+          "and no partition it equals `quenbar-host run --samples double --block taps --mu mu "
+          "--delay delay` on the same samples.");
 }

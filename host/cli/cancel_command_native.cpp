@@ -15,6 +15,10 @@ std::string checkOptions(const CancelOptions& options) {
         return "--length " + std::to_string(options.length) + " is not " + blockLengthRuleText() +
                " (the filter's transform lengths)";
     }
+    if (!filter_limits::isFilterPartition(options.length, blockOf(options))) {
+        return "--partition " + std::to_string(options.partition) +
+               " is not a power of two from 1 to --length (" + std::to_string(options.length) + ")";
+    }
     if (std::string problem = checkChannelOptions(options); !problem.empty()) return problem;
     if (!(options.mu >= filter_limits::kEngineStepMinimum &&
           options.mu <= filter_limits::kEngineStepMaximum)) {
@@ -61,12 +65,14 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
         return commandFailure(problem);
     }
     std::string error;
-    auto streams = RecordingStreams::open(options, options.length, "--length", &error);
+    const int64_t block = blockOf(options);
+    auto streams = RecordingStreams::open(options, block, options.length, "--length", &error);
     if (!streams) return commandFailure(error);
     if (!streams->createOutputs({}, &error)) return commandFailure(error);
 
     FilterConfig config;
     config.length = static_cast<int32_t>(options.length);
+    config.partition = static_cast<int32_t>(block);
     config.stepSize = options.mu;
     config.adaptationDelay = static_cast<int32_t>(options.delay);
     config.control = options.control == filter_limits::kStepControlModule ? StepControl::Module
@@ -99,6 +105,8 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
             [&](JsonWriter& json) {
                 json.text("control", options.control);
                 json.integer("length", options.length);
+                json.integer("partition", block);
+                json.integer("latency", block);
                 json.number("mu", options.mu);
                 json.integer("delay", options.delay);
                 json.integer("rate", rate);
@@ -119,10 +127,11 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     report.printInputNotes(printed);
     report.printSamples(printed, "f64", "x");
     std::fprintf(printed,
-                 "filter:  %lld taps, mu %.15g, adaptation delay %lld block(s), %s step "
-                 "control, %d Hz\n",
-                 static_cast<long long>(options.length), options.mu,
-                 static_cast<long long>(options.delay), options.control.c_str(), rate);
+                 "filter:  %lld taps in blocks of %lld (latency %lld samples, %.2f ms), mu %.15g, "
+                 "adaptation delay %lld block(s), %s step control, %d Hz\n",
+                 static_cast<long long>(options.length), static_cast<long long>(block),
+                 static_cast<long long>(block), 1000.0 * static_cast<double>(block) / rate,
+                 options.mu, static_cast<long long>(options.delay), options.control.c_str(), rate);
     report.printBlocks(printed, wantTaps);
     report.printErle(printed);
     std::fprintf(printed, "resets:  %llu by the recovery rules, %llu of the background filter\n",

@@ -110,10 +110,13 @@ CLI::App* addCancelCommand(CLI::App& app, CancelOptions& options) {
     addRecordingFileOptions(*cancel, options, "the reference (far end, what the loudspeaker plays)",
                             "the desired signal (microphone, the echo and the near end)");
     cancel
-        ->add_option(
-            "--length", options.length,
-            "the filter's length: taps, and the block it runs (" + blockLengthRuleText() + ")")
+        ->add_option("--length", options.length,
+                     "the filter's length in taps (" + blockLengthRuleText() + ")")
         ->capture_default_str();
+    cancel->add_option("--partition", options.partition,
+                       "the block B the filter runs, its latency in samples: a power of two up "
+                       "to --length, which then runs in --length / B partitions (default: "
+                       "--length, one partition)");
     cancel
         ->add_option("--mu", options.mu,
                      "step size, a fraction of a full normalised step (" +
@@ -122,7 +125,7 @@ CLI::App* addCancelCommand(CLI::App& app, CancelOptions& options) {
         ->capture_default_str();
     cancel
         ->add_option("--delay", options.delay,
-                     "blocks that filter before the first adaptation (" +
+                     "blocks (of the partition) that filter before the first adaptation (" +
                          std::to_string(filter_limits::kDelayMinimum) + " .. " +
                          std::to_string(filter_limits::kDelayMaximum) + ")")
         ->capture_default_str();

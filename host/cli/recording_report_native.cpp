@@ -132,7 +132,8 @@ RecordingReport::RecordingReport(const RecordingOptions& options, const Recordin
     const StreamMeasures& m = streams.measures();
     if (m.wholeBlocks == 0) {
         warnings.add("the filter never adapted: the recordings are shorter than one block (" +
-                     std::to_string(m.frames + m.dropped) + " of " + std::to_string(filterLength) +
+                     std::to_string(m.frames + m.dropped) + " of " +
+                     std::to_string(streams.blockLength()) +
                      " samples), so no block's error came from adapted taps");
     }
     const auto whole = ErleMeter::erleDb(m.erle.total());
@@ -153,7 +154,7 @@ void RecordingReport::writeJson(std::FILE* out, const std::function<void(JsonWri
     const auto& windows = m.erle.windows();
     const bool withTruth = !streams_.truth().empty();
     const double seconds = audioSeconds();
-    const auto n = static_cast<size_t>(filterLength_);
+    const auto n = static_cast<size_t>(streams_.blockLength());
     JsonWriter json;
     json.beginObject();
     json.text("source", options_.sourcePath);
@@ -244,9 +245,8 @@ void RecordingReport::printSamples(std::FILE* report, const char* name, const ch
 
 void RecordingReport::printBlocks(std::FILE* report, bool withTaps) const {
     const StreamMeasures& m = streams_.measures();
-    const auto n = static_cast<size_t>(filterLength_);
-    std::fprintf(report, "blocks:  %zu of %lld samples", m.blocks,
-                 static_cast<long long>(filterLength_));
+    const auto n = static_cast<size_t>(streams_.blockLength());
+    std::fprintf(report, "blocks:  %zu of %zu samples", m.blocks, n);
     if (m.blocks * n > m.frames) {
         std::fprintf(report, " (the last one padded with %zu zeros", m.blocks * n - m.frames);
         if (withTaps) {

@@ -26,7 +26,7 @@ class BlockFilter {
     // and a one-line reason when the error was not computed.
     virtual bool process(const void* source, const void* target, void* error, size_t block,
                          std::string* why) = 0;
-    // The N taps after the last block.
+    // The filter's taps (tapCount of open) after the last block.
     virtual const double* taps() const = 0;
 };
 
@@ -48,15 +48,17 @@ struct StreamMeasures {
 class RecordingStreams {
   public:
     // Opens the two recordings and checks them against each other and against blocks of
-    // `blockLength` frames (`lengthOption` names it in messages), reads the known response and
-    // chooses the error's format. Null and a one-line reason in *error when any of it fails.
+    // `blockLength` frames for a filter of `tapCount` taps (`lengthOption` names the filter's
+    // length in messages), reads the known response and chooses the error's format. Null and a
+    // one-line reason in *error when any of it fails.
     static std::unique_ptr<RecordingStreams> open(const RecordingOptions& options,
-                                                  int64_t blockLength, const char* lengthOption,
-                                                  std::string* error);
+                                                  int64_t blockLength, int64_t tapCount,
+                                                  const char* lengthOption, std::string* error);
     ~RecordingStreams();
     RecordingStreams(const RecordingStreams&) = delete;
     RecordingStreams& operator=(const RecordingStreams&) = delete;
 
+    int64_t blockLength() const { return blockLength_; }
     const SoundFile& source() const { return *source_; }
     const SoundFile& target() const { return *target_; }
     int sampleRate() const { return target_->info().samplerate; }
@@ -93,6 +95,7 @@ class RecordingStreams {
     RecordingStreams() = default;
     const RecordingOptions* options_ = nullptr;
     int64_t blockLength_ = 0;
+    int64_t tapCount_ = 0;
     std::unique_ptr<SoundFile> source_;
     std::unique_ptr<SoundFile> target_;
     std::vector<double> truth_;

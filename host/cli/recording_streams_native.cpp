@@ -52,12 +52,13 @@ std::string tapsCsv(const std::vector<double>& taps) {
 RecordingStreams::~RecordingStreams() = default;
 
 std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions& options,
-                                                         int64_t blockLength,
+                                                         int64_t blockLength, int64_t tapCount,
                                                          const char* lengthOption,
                                                          std::string* error) {
     std::unique_ptr<RecordingStreams> streams(new RecordingStreams());
     streams->options_ = &options;
     streams->blockLength_ = blockLength;
+    streams->tapCount_ = tapCount;
     streams->source_ = SoundFile::openForReading(options.sourcePath, error);
     if (!streams->source_) return nullptr;
     streams->target_ = SoundFile::openForReading(options.targetPath, error);
@@ -174,7 +175,8 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
     const int rate = sampleRate();
     measures_ = std::make_unique<StreamMeasures>(static_cast<size_t>(rate));
     StreamMeasures& m = *measures_;
-    if (wantTaps) m.lastWholeTaps.assign(n, 0.0);
+    const auto tapCount = static_cast<size_t>(tapCount_);
+    if (wantTaps) m.lastWholeTaps.assign(tapCount, 0.0);
     m.sourceKept.reserve(kLagFrames);
     m.targetKept.reserve(kLagFrames);
     // A recording on a pipe has no length known before its end: no progress is shown then.
@@ -212,7 +214,7 @@ bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wa
         m.frames += got;
         if (got == n) {
             ++m.wholeBlocks;
-            if (wantTaps) std::copy_n(filter.taps(), n, m.lastWholeTaps.begin());
+            if (wantTaps) std::copy_n(filter.taps(), tapCount, m.lastWholeTaps.begin());
             if (!truth_.empty()) {
                 // The taps after the block that holds the end of each second.
                 while ((m.misalignment.size() + 1) * static_cast<size_t>(rate) <= m.frames) {

@@ -107,7 +107,8 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         !problem.empty()) {
         return commandFailure(problem);
     }
-    auto streams = RecordingStreams::open(options, options.blockLength, "--block", &error);
+    auto streams = RecordingStreams::open(options, options.blockLength, options.blockLength,
+                                          "--block", &error);
     if (!streams) return commandFailure(error);
 
     Warnings warnings;

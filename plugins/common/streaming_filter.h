@@ -5,10 +5,11 @@
 
 #include "adaptive_filter.h"
 
-// The adaptive filter behind a stream of any block sizes: samples are gathered into blocks of
-// N, each full block runs through the filter, and its error comes back while the next block is
-// gathered. The error stream is therefore the filter's error delayed by exactly N samples (the
-// latency), whatever sizes the caller's blocks have, and the first N samples out are zeros.
+// The adaptive filter behind a stream of any block sizes: samples are gathered into the filter's
+// blocks of B (B = N unless partitioned), each full block runs through the filter, and its error
+// comes back while the next block is gathered. The error stream is therefore the filter's error
+// delayed by exactly B samples (the latency), whatever sizes the caller's blocks have, and the
+// first B samples out are zeros.
 //
 // allocate allocates; everything else, process and restart included, allocates nothing and
 // takes no lock. One thread at a time calls process; setStepSize and requestReset follow the
@@ -32,8 +33,11 @@ class StreamingFilter {
     bool restart(int32_t adaptationDelay);
 
     bool ready() const { return filter_.started(); }
+    // B, the filter's block (its partition), while ready.
     int32_t blockLength() const { return blockLength_; }
-    // Samples between a sample going in and its error coming out: N.
+    // N, the taps, while ready.
+    int32_t length() const { return filter_.length(); }
+    // Samples between a sample going in and its error coming out: B.
     int32_t latency() const { return blockLength_; }
     int32_t adaptationDelay() const { return delay_; }
     uint64_t selfResets() const { return filter_.selfResets(); }

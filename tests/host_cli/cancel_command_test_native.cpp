@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -110,8 +111,9 @@ TEST_F(CancelCommand, JsonHoldsTheFiltersSettingsAndCounters) {
     std::ofstream(path("cancel.json")) << result.out;
     const std::string json = path("cancel.json");
     EXPECT_EQ(pythonOnJson(json, "d['settings']", folder),
-              "{'control': 'robust', 'length': 256, 'mu': 0.25, 'delay': 1, 'rate': 8000, "
-              "'source_channel': 0, 'target_channel': 0, 'tail': 'pad'}");
+              "{'control': 'robust', 'length': 256, 'partition': 256, 'latency': 256, 'mu': 0.25, "
+              "'delay': 1, 'rate': 8000, 'source_channel': 0, 'target_channel': 0, 'tail': "
+              "'pad'}");
     EXPECT_EQ(pythonOnJson(json, "d['self_resets'], d['background_resets']", folder), "(0, 0)");
     EXPECT_EQ(pythonOnJson(json, "d['frames'], d['blocks'], d['padded_samples']", folder),
               "(20000, 79, 224)");
@@ -142,12 +144,72 @@ TEST_F(CancelCommand, TheReportNamesTheFilterAndItsCounters) {
     const ProgramResult result = runHost(cancel({"--error", path("e.wav"), "--length", "256"}));
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* line :
-         {"filter:  256 taps, mu 0.3, adaptation delay 0 block(s), robust step control, 8000 Hz\n",
+         {"filter:  256 taps in blocks of 256 (latency 256 samples, 32.00 ms), mu 0.3, adaptation "
+          "delay 0 block(s), robust step control, 8000 Hz\n",
           "blocks:  79 of 256 samples (the last one padded with 224 zeros)\n",
           "resets:  0 by the recovery rules, 0 of the background filter\n", "  whole run  "}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     }
     EXPECT_GT(summaryErle(result.out, "last second"), 10.0) << result.out;
+}
+
+// --partition B runs the filter in blocks of B: the report and the JSON give the length, the
+// partition and the latency, the blocks are of B samples, the taps are N; --partition N is the
+// filter without partitions, bit for bit.
+TEST_F(CancelCommand, PartitionSetsTheBlockAndTheLatency) {
+    const ProgramResult result =
+        runHost(cancel({"--error", path("p.wav"), "--length", "256", "--partition", "32", "--truth",
+                        path("truth.wav"), "--taps", path("p.csv")}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* line :
+         {"filter:  256 taps in blocks of 32 (latency 32 samples, 4.00 ms), mu 0.3, "
+          "adaptation delay 0 block(s), robust step control, 8000 Hz\n",
+          "blocks:  625 of 32 samples\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
+    // On the module's control as deep as the filter without partitions, within 1 dB.
+    const ProgramResult module = runHost(cancel(
+        {"--error", path("m.wav"), "--length", "256", "--partition", "32", "--control", "module"}));
+    const ProgramResult unpartitioned =
+        runHost(cancel({"--error", path("u.wav"), "--length", "256", "--control", "module"}));
+    ASSERT_EQ(module.status, 0) << module.err;
+    ASSERT_EQ(unpartitioned.status, 0) << unpartitioned.err;
+    EXPECT_GT(summaryErle(module.out, "last second"),
+              summaryErle(unpartitioned.out, "last second") - 1.0)
+        << module.out << unpartitioned.out;
+    const std::string taps = slurpText(path("p.csv"));
+    EXPECT_EQ(std::count(taps.begin(), taps.end(), '\n'), 1 + 256);  // a heading, then N taps
+
+    const ProgramResult json = runHost(
+        cancel({"--error", path("j.wav"), "--length", "1024", "--partition", "128", "--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::ofstream(path("p.json")) << json.out;
+    EXPECT_EQ(
+        pythonOnJson(path("p.json"),
+                     "[d['settings'][k] for k in ('length', 'partition', 'latency')]", folder),
+        "[1024, 128, 128]");
+
+    for (const char* control : {"module", "robust"}) {
+        const ProgramResult whole =
+            runHost(cancel({"--error", path("w.wav"), "--error-subtype", "double", "--length",
+                            "512", "--control", control, "--quiet"}));
+        const ProgramResult partitioned =
+            runHost(cancel({"--error", path("n.wav"), "--error-subtype", "double", "--length",
+                            "512", "--partition", "512", "--control", control, "--quiet"}));
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        ASSERT_EQ(partitioned.status, 0) << partitioned.err;
+        EXPECT_EQ(readDoubles(path("w.wav")), readDoubles(path("n.wav"))) << control;
+    }
+}
+
+TEST_F(CancelCommand, APartitionOutsideTheLengthIsAUsageError) {
+    for (const char* partition : {"96", "2048", "-4"}) {
+        const ProgramResult result = runHost(
+            cancel({"--error", path("x.wav"), "--length", "1024", "--partition", partition}));
+        EXPECT_EQ(result.status, 2) << partition;
+        EXPECT_NE(result.err.find("--partition"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(path("x.wav")));
+    }
 }
 
 TEST_F(CancelCommand, NeedsNoModuleFile) {
@@ -167,9 +229,9 @@ TEST(CancelHelp, ListsEveryOption) {
     const ProgramResult help = runHost({"cancel", "--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--source", "--target", "--error", "--length", "--mu", "--delay", "--control", "--taps",
-          "--truth", "--tail", "--channel", "--source-channel", "--target-channel",
-          "--error-subtype", "--json", "--quiet"}) {
+         {"--source", "--target", "--error", "--length", "--partition", "--mu", "--delay",
+          "--control", "--taps", "--truth", "--tail", "--channel", "--source-channel",
+          "--target-channel", "--error-subtype", "--json", "--quiet"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.out.find("--module"), std::string::npos) << help.out;

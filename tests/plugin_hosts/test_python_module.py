@@ -163,7 +163,8 @@ def test_mu_property_and_repr():
     assert f.mu == 0.25 and f.delay == 4
     f.mu = 0.5
     assert f.mu == 0.5
-    assert repr(f) == "quenbar.Fdaf(taps=512, mu=0.5, delay=4, control='robust', rate=16000.0)"
+    assert repr(f) == ("quenbar.Fdaf(taps=512, mu=0.5, delay=4, control='robust', rate=16000.0, "
+                       "partition=512)")
     with pytest.raises(ValueError, match="mu must be a number from 0 to 1"):
         f.mu = 1.5
 
@@ -171,8 +172,38 @@ def test_mu_property_and_repr():
 def test_control_and_rate_are_read_back():
     f = quenbar.Fdaf(taps=256, control="module", rate=8000)
     assert (f.control, f.rate, f.background_resets) == ("module", 8000.0, 0)
-    assert repr(f) == "quenbar.Fdaf(taps=256, mu=0.3, delay=0, control='module', rate=8000.0)"
+    assert repr(f) == ("quenbar.Fdaf(taps=256, mu=0.3, delay=0, control='module', rate=8000.0, "
+                       "partition=256)")
     assert (quenbar.Fdaf().control, quenbar.Fdaf().rate) == ("robust", 16000.0)
+
+
+@pytest.mark.parametrize("control", ["module", "robust"])
+def test_partition_sets_the_block_the_latency_and_the_taps(control):
+    """Fdaf(partition=B): blocks of B, latency B, N taps; its stream is cancel(partition=B) B
+    samples later; partition=N (or none) is the unpartitioned filter bit for bit."""
+    x, d, _ = echo_scene(seconds=3, seed=7)
+    f = quenbar.Fdaf(taps=1024, partition=128, control=control)
+    assert (f.length, f.partition, f.latency) == (1024, 128, 128)
+    assert f.taps.shape == (1024,)
+    streamed = np.concatenate([f.process(x[i:i + 1000], d[i:i + 1000])
+                               for i in range(0, len(x), 1000)])
+    whole = quenbar.cancel(x, d, taps=1024, partition=128, control=control)
+    np.testing.assert_array_equal(streamed[:128], np.zeros(128))
+    np.testing.assert_array_equal(streamed[128:], whole[:len(x) - 128])
+    assert f.taps.shape == (1024,) and np.any(f.taps != 0)
+    np.testing.assert_array_equal(quenbar.cancel(x, d, taps=512, partition=512, control=control),
+                                  quenbar.cancel(x, d, taps=512, control=control))
+    assert quenbar.Fdaf(taps=512).partition == 512
+
+
+def test_a_partitioned_cancel_removes_the_echo_as_the_whole_one_does():
+    x, d, _ = echo_scene(seconds=8, seed=5)
+    tail = slice(-2 * RATE, None)
+    reductions = [erle_db(d[tail], quenbar.cancel(x, d, taps=1024, partition=b,
+                                                  control="module")[tail])
+                  for b in (1024, 256)]
+    print(f"\nERLE over the last 2 s: B = N {reductions[0]:.1f} dB, B = 256 {reductions[1]:.1f} dB")
+    assert reductions[1] > reductions[0] - 3
 
 
 def gapped_band_scene(seconds=20, seed=11):
@@ -292,6 +323,11 @@ BAD_ARGUMENTS = [
     (lambda: quenbar.cancel(np.zeros(101), GOOD), ValueError,
      r"x must not be longer than d \(101 and 100 samples\)"),
     (lambda: quenbar.cancel(GOOD, GOOD, taps=3), ValueError, "taps must be a power of two"),
+    (lambda: quenbar.cancel(GOOD, GOOD, taps=256, partition=512), ValueError,
+     r"partition must be a power of two from 1 to taps \(256\), not 512"),
+    (lambda: quenbar.Fdaf(taps=256, partition=96), ValueError,
+     r"partition must be a power of two from 1 to taps \(256\), not 96"),
+    (lambda: quenbar.Fdaf(taps=256, partition=0), ValueError, "partition must be a power of two"),
     (lambda: quenbar.cancel(GOOD, GOOD, mu=1.01), ValueError, "mu must be a number from 0 to 1"),
     (lambda: quenbar.cancel(GOOD, GOOD, delay=20), ValueError, "delay must be an integer"),
     (lambda: quenbar.cancel(GOOD, np.zeros(100, bool)), TypeError, "d must have a floating-point"),
@@ -319,6 +355,7 @@ UNINITIALISED_USES = [
     ("reset", lambda f: f.reset()),
     ("taps", lambda f: f.taps),
     ("latency", lambda f: f.latency),
+    ("partition", lambda f: f.partition),
     ("mu", lambda f: f.mu),
     ("mu =", lambda f: setattr(f, "mu", 0.1)),
     ("delay", lambda f: f.delay),
