@@ -4,15 +4,21 @@
 #include <cmath>
 #include <new>
 
-PluginInstance* PluginInstance::create(int32_t blockLength) {
+PluginInstance* PluginInstance::create(const PluginDesign& design, double sampleRate) {
     PluginInstance* instance = nullptr;
     try {
         instance = new PluginInstance;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!instance->filter_.allocate(blockLength, filter_limits::kDefaultStepSize,
-                                    filter_limits::kDefaultDelay)) {
+    FilterConfig config;
+    config.length = design.length;
+    config.partition = design.partition;
+    config.stepSize = filter_limits::kDefaultStepSize;
+    config.adaptationDelay = filter_limits::kDefaultDelay;
+    config.control = design.control;
+    config.sampleRate = sampleRate;
+    if (!instance->filter_.allocate(config)) {
         delete instance;
         return nullptr;
     }

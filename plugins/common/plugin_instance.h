@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "filter_limits.h"
+#include "plugin_catalogue.h"
 #include "streaming_filter.h"
 
 // One plugin instance as both plugin interfaces see it: seven ports connected by index, an
@@ -14,23 +15,20 @@
 enum PluginPort : uint32_t {
     kPortSource = 0,    // audio in, the far end (the filter's reference)
     kPortTarget = 1,    // audio in, the microphone (the desired signal)
-    kPortError = 2,     // audio out, the microphone with the echo removed, N samples late
+    kPortError = 2,     // audio out, the microphone with the echo removed, one block late
     kPortStepSize = 3,  // control in, the engine's range 0 ... 1 (filter_limits.h)
     kPortDelay = 4,     // control in, blocks before the first adaptation, integer 0 ... 10
     kPortReset = 5,     // control in, toggle: turning it on resets the filter once
-    kPortLatency = 6,   // control out, N
+    kPortLatency = 6,   // control out, the block: N, or the echo cancellers' partition
     kPortCount = 7,
 };
 
-// The filter lengths offered, one plugin each, so that no length change happens in a run.
-inline constexpr int32_t kPluginLengths[] = {256, 1024, 4096, 16384, 65536};
-inline constexpr int32_t kDefaultPluginLength = 1024;
-
 class PluginInstance {
   public:
-    // Allocates everything the instance will ever use; null when memory cannot be had or the
-    // length is not one the filter runs.
-    static PluginInstance* create(int32_t blockLength);
+    // Allocates everything the instance will ever use, the filter as the design gives it at the
+    // host's sample rate (the robust control's time constants); null when memory cannot be had
+    // or the design is not one the filter runs.
+    static PluginInstance* create(const PluginDesign& design, double sampleRate);
 
     void connect(uint32_t port, float* data);
     // A fresh stream begins with the next run, which takes the Delay port's value then.

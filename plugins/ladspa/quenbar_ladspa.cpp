@@ -1,9 +1,9 @@
-// The LADSPA library: one plugin per filter length, quenbar_fdaf_<N>, and quenbar_fdaf for
-// 1024 taps.
+// The LADSPA library: the plugins of the catalogue (plugin_catalogue.h), ids from 4870 in its
+// order: quenbar_fdaf_<N> per filter length, quenbar_fdaf for 1024 taps, the echo cancellers
+// quenbar_aec_<N>.
 #include <ladspa.h>
 
 #include <array>
-#include <cstdio>
 
 #include "plugin_instance.h"
 
@@ -44,10 +44,10 @@ constexpr LADSPA_PortRangeHint kPortHints[kPortCount] = {
     {kBounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_MINIMUM, 0.0f, 65536.0f},
 };
 
-LADSPA_Handle instantiate(const LADSPA_Descriptor* descriptor, unsigned long /*rate*/) {
-    // The length is the descriptor's: the address of a static int in ImplementationData.
-    const auto* length = static_cast<const int32_t*>(descriptor->ImplementationData);
-    return PluginInstance::create(*length);
+LADSPA_Handle instantiate(const LADSPA_Descriptor* descriptor, unsigned long rate) {
+    // The design is the descriptor's: its catalogue entry in ImplementationData.
+    const auto* design = static_cast<const PluginDesign*>(descriptor->ImplementationData);
+    return PluginInstance::create(*design, static_cast<double>(rate));
 }
 
 void connectPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
@@ -66,50 +66,23 @@ void cleanup(LADSPA_Handle handle) {
     delete static_cast<PluginInstance*>(handle);
 }
 
-struct Entry {
-    int32_t length;
-    char label[32];
-    char name[64];
-    LADSPA_Descriptor descriptor;
-};
-
-constexpr size_t kPluginCount = std::size(kPluginLengths) + 1;
-
-// Built once, when the library is loaded; the last entry is the unsuffixed default length.
-std::array<Entry, kPluginCount> makeEntries() {
-    std::array<Entry, kPluginCount> entries{};
-    for (size_t i = 0; i < kPluginCount; ++i) {
-        Entry& e = entries[i];
-        const bool alias = i == std::size(kPluginLengths);
-        e.length = alias ? kDefaultPluginLength : kPluginLengths[i];
-        if (alias) {
-            std::snprintf(e.label, sizeof e.label, "quenbar_fdaf");
-        } else {
-            std::snprintf(e.label, sizeof e.label, "quenbar_fdaf_%d", static_cast<int>(e.length));
-        }
-        std::snprintf(e.name, sizeof e.name, "Quenbar adaptive FIR filter, %d taps",
-                      static_cast<int>(e.length));
-    }
-    return entries;
-}
-
-std::array<Entry, kPluginCount> gEntries = makeEntries();
+std::array<LADSPA_Descriptor, kPluginCount> gDescriptors{};
 
 void fillDescriptors() {
     for (size_t i = 0; i < kPluginCount; ++i) {
-        Entry& e = gEntries[i];
-        LADSPA_Descriptor& d = e.descriptor;
+        const PluginDesign& design = pluginCatalogue()[i];
+        LADSPA_Descriptor& d = gDescriptors[i];
         d.UniqueID = kFirstId + i;
-        d.Label = e.label;
+        d.Label = design.label;
         d.Properties = 0;
-        d.Name = e.name;
+        d.Name = design.name;
         d.Maker = "Quenbar";
         d.Copyright = "None";
         d.PortCount = kPortCount;
         d.PortDescriptors = kPortKinds;
         d.PortNames = kPortNames;
         d.PortRangeHints = kPortHints;
-        d.ImplementationData = &e.length;
+        d.ImplementationData = const_cast<PluginDesign*>(&design);
         d.instantiate = instantiate;
         d.connect_port = connectPort;
         d.activate = activate;
@@ -128,5 +101,5 @@ const bool gFilled = (fillDescriptors(), true);
 extern "C" __attribute__((visibility("default"))) const LADSPA_Descriptor* ladspa_descriptor(
     unsigned long index) {
     if (!gFilled || index >= kPluginCount) return nullptr;
-    return &gEntries[index].descriptor;
+    return &gDescriptors[index];
 }

@@ -70,10 +70,10 @@ def host_commands(s, out):
     }
 
 
-def measured_latency(d, e, search=4 * N):
-    """The lag at which the output starts to repeat the microphone: the first block runs with
-    zero weights, so its error is the microphone itself."""
-    scores = [np.dot(e[lag:lag + N], d[:N]) for lag in range(search)]
+def measured_latency(d, e, window=N, search=4 * N):
+    """The lag at which the output starts to repeat the microphone: the first block (of
+    `window` samples) runs with zero weights, so its error is the microphone itself."""
+    scores = [np.dot(e[lag:lag + window], d[:window]) for lag in range(search)]
     return int(np.argmax(scores))
 
 
@@ -163,6 +163,83 @@ def test_lv2file_takes_the_delay_it_is_given(scene, delay):
                                   scene["d"][:(delay + 1) * N].astype(np.float32))
 
 
+# The echo cancellers: the robust control in blocks of 256, at the host's sample rate.
+AEC_BLOCK = 256
+AEC_MIN_ERLE_DB = 20.0
+
+
+def aec_commands(s, out, length):
+    ladspa = s["ladspa"]
+    f32, i16 = str(s["dir"] / "farmic32.wav"), str(s["dir"] / "farmic16.wav")
+    step = str(STEP)
+    label, uri = f"quenbar_aec_{length}", f"urn:quenbar:aec-{length}"
+    gst = ["gst-launch-1.0", "-q", "filesrc", f"location={f32}", "!", "wavparse", "!",
+           "audioconvert", "!", f"ladspa-quenbar-ladspa-so-quenbar-aec-{length}",
+           f"step-size={step}", "!", "audioconvert", "!", "audio/x-raw,format=F32LE", "!",
+           "wavenc", "!", "filesink", f"location={out}"]
+    lv2file = ["lv2file", "-i", f32, "-o", out, "-p", f"step_size:{step}", "-b"]
+    return {
+        "applyplugin": ["applyplugin", i16, out, ladspa, label, step, "0", "0"],
+        "sox": ["sox", f32, "-c", "1", out, "ladspa", ladspa, label, step, "0", "0"],
+        "gstreamer": gst,
+        "lv2apply": ["lv2apply", "-i", f32, "-o", out, "-c", "step_size", step, uri],
+        "lv2file-b1": lv2file + ["1", uri],
+        "lv2file-b7": lv2file + ["7", uri],
+        "lv2file-b256": lv2file + ["256", uri],
+        "lv2file-b1000": lv2file + ["1000", uri],
+    }
+
+
+@pytest.fixture(scope="session")
+def aec_expected(scene):
+    """What every host must put out for each echo canceller: the adapter on the scene's floats,
+    the robust control in blocks of 256 at the file's rate."""
+    expected = {}
+    for length in (1024, 4096, 16384):
+        filt = quenbar.Fdaf(taps=length, partition=AEC_BLOCK, mu=float(np.float32(STEP)),
+                            control="robust", rate=RATE)
+        assert filt.latency == AEC_BLOCK
+        expected[length] = filt.process(scene["x"], scene["d"]).astype(np.float32)
+    return expected
+
+
+@pytest.mark.parametrize("host", HOSTS[:4] + ["lv2file-b1", "lv2file-b7", "lv2file-b256",
+                                              "lv2file-b1000"])
+def test_echo_canceller_in_every_host_and_block_size(scene, aec_expected, host):
+    """quenbar_aec_1024 (urn:quenbar:aec-1024): the adapter's stream whatever the host's block
+    size, latency measured = reported = 256, the echo cancelled."""
+    out = str(scene["dir"] / f"out-aec-{host}.wav")
+    command = aec_commands(scene, out, 1024)[host]
+    if shutil.which(command[0]) is None:
+        pytest.fail(f"{command[0]} is not installed (tools/install-deps.sh installs it)")
+    run(command, scene["env"])
+    frames, rate, kind = wavio.read(out)
+    assert rate == RATE and frames.shape[1] == 1
+    e, d = frames[:, 0], scene["d"]
+    assert len(e) == len(d)
+    assert_same_stream(host, kind, e, aec_expected[1024])
+    latency = measured_latency(d, e, window=AEC_BLOCK)
+    aligned = e[latency:]
+    tail = slice(len(aligned) - LAST_SECONDS * RATE, len(aligned))
+    erle = erle_db(d[:len(aligned)][tail], aligned[tail])
+    print(f"\n{host}: echo canceller latency measured {latency} (reported {AEC_BLOCK}), "
+          f"ERLE over the last {LAST_SECONDS} s {erle:.2f} dB")
+    assert latency == AEC_BLOCK
+    assert erle >= AEC_MIN_ERLE_DB
+
+
+@pytest.mark.parametrize("length", [4096, 16384])
+def test_longer_echo_cancellers_keep_the_short_latency(scene, aec_expected, length):
+    out = str(scene["dir"] / f"out-aec-{length}.wav")
+    run(aec_commands(scene, out, length)["lv2file-b1000"], scene["env"])
+    e = wavio.read(out)[0][:, 0]
+    np.testing.assert_array_equal(e.astype(np.float32), aec_expected[length])
+    assert measured_latency(scene["d"], e, window=AEC_BLOCK) == AEC_BLOCK
+    info = run(["lv2info", f"urn:quenbar:aec-{length}"], scene["env"]).stdout
+    assert "Has latency:       yes, reported by port 6" in info
+    assert f"{length} taps, latency {AEC_BLOCK}" in info
+
+
 def test_lv2_hosts_see_the_latency_port(scene):
     info = run(["lv2info", "urn:quenbar:fdaf"], scene["env"]).stdout
     assert "Has latency:       yes, reported by port 6" in info
@@ -170,7 +247,8 @@ def test_lv2_hosts_see_the_latency_port(scene):
 
 def test_gstreamer_registers_every_length(scene):
     listing = run(["gst-inspect-1.0", "ladspa"], scene["env"]).stdout
-    for suffix in ["fdaf", "fdaf-256", "fdaf-1024", "fdaf-4096", "fdaf-16384", "fdaf-65536"]:
+    for suffix in ["fdaf", "fdaf-256", "fdaf-1024", "fdaf-4096", "fdaf-16384", "fdaf-65536",
+                   "aec-1024", "aec-4096", "aec-16384"]:
         assert f"ladspa-quenbar-ladspa-so-quenbar-{suffix}" in listing
 
 

@@ -79,12 +79,47 @@ Signal echoSignal(size_t frames) {
 }
 
 // The adapter on the same floats: what every plugin run must give.
-std::vector<float> expectedError(const Signal& s, int32_t n, double mu) {
+std::vector<float> expectedError(const Signal& s, const FilterConfig& config) {
     StreamingFilter filter;
-    EXPECT_TRUE(filter.allocate(n, mu, 0));
+    EXPECT_TRUE(filter.allocate(config));
     std::vector<float> error(s.x.size());
     filter.process(s.x.data(), s.d.data(), error.data(), s.x.size());
     return error;
+}
+
+std::vector<float> expectedError(const Signal& s, int32_t n, double mu) {
+    return expectedError(s, FilterConfig{.length = n, .partition = n, .stepSize = mu});
+}
+
+// The plugins in the libraries' order: the filter per length, its 1024 alias, the echo
+// cancellers (the robust control in blocks of 256).
+struct Expected {
+    const char* label;
+    const char* uri;
+    int32_t length;
+    int32_t latency;
+    StepControl control;
+};
+constexpr Expected kExpected[] = {
+    {"quenbar_fdaf_256", "urn:quenbar:fdaf-256", 256, 256, StepControl::Module},
+    {"quenbar_fdaf_1024", "urn:quenbar:fdaf-1024", 1024, 1024, StepControl::Module},
+    {"quenbar_fdaf_4096", "urn:quenbar:fdaf-4096", 4096, 4096, StepControl::Module},
+    {"quenbar_fdaf_16384", "urn:quenbar:fdaf-16384", 16384, 16384, StepControl::Module},
+    {"quenbar_fdaf_65536", "urn:quenbar:fdaf-65536", 65536, 65536, StepControl::Module},
+    {"quenbar_fdaf", "urn:quenbar:fdaf", 1024, 1024, StepControl::Module},
+    {"quenbar_aec_1024", "urn:quenbar:aec-1024", 1024, 256, StepControl::Robust},
+    {"quenbar_aec_4096", "urn:quenbar:aec-4096", 4096, 256, StepControl::Robust},
+    {"quenbar_aec_16384", "urn:quenbar:aec-16384", 16384, 256, StepControl::Robust},
+};
+constexpr size_t kPlugins = std::size(kExpected);
+
+// What plugin i runs at a host's rate, with the step size the control port holds.
+FilterConfig configOf(const Expected& e, double rate) {
+    return FilterConfig{.length = e.length,
+                        .partition = e.latency,
+                        .stepSize = double{0.3f},
+                        .control = e.control,
+                        .sampleRate = rate};
 }
 
 // Drives one plugin instance through either interface; controls as a host holds them.
@@ -150,9 +185,7 @@ std::vector<BlockCase> blockCases() {
 TEST(LadspaLibrary, DeclaresOnePluginPerLengthWithThePortsInOrder) {
     ASSERT_TRUE(ladspaLibrary().loaded()) << dlerror();
     const auto all = ladspaDescriptors();
-    ASSERT_EQ(all.size(), 6u);
-    const char* labels[] = {"quenbar_fdaf_256",   "quenbar_fdaf_1024",  "quenbar_fdaf_4096",
-                            "quenbar_fdaf_16384", "quenbar_fdaf_65536", "quenbar_fdaf"};
+    ASSERT_EQ(all.size(), kPlugins);
     const char* names[] = {"Source", "Target", "Error", "Step size", "Delay", "Reset", "latency"};
     const LADSPA_PortDescriptor kinds[] = {
         LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,   LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
@@ -161,8 +194,10 @@ TEST(LadspaLibrary, DeclaresOnePluginPerLengthWithThePortsInOrder) {
         LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL};
     for (size_t i = 0; i < all.size(); ++i) {
         const LADSPA_Descriptor& d = *all[i];
-        SCOPED_TRACE(labels[i]);
-        EXPECT_STREQ(d.Label, labels[i]);
+        SCOPED_TRACE(kExpected[i].label);
+        EXPECT_STREQ(d.Label, kExpected[i].label);
+        // The ids after 4870 .. 4875, in the libraries' order.
+        EXPECT_EQ(d.UniqueID, 4870 + i);
         EXPECT_FALSE(LADSPA_IS_INPLACE_BROKEN(d.Properties));
         for (size_t j = 0; j < i; ++j) EXPECT_NE(d.UniqueID, all[j]->UniqueID);
         ASSERT_EQ(d.PortCount, 7u);
@@ -188,8 +223,7 @@ TEST(LadspaLibrary, DeclaresOnePluginPerLengthWithThePortsInOrder) {
 
 TEST(LadspaLibrary, EveryLengthRunsAndReportsItsLatency) {
     const auto all = ladspaDescriptors();
-    ASSERT_EQ(all.size(), 6u);
-    const int32_t lengths[] = {256, 1024, 4096, 16384, 65536, 1024};
+    ASSERT_EQ(all.size(), kPlugins);
     const Signal s = echoSignal(3000);
     for (size_t i = 0; i < all.size(); ++i) {
         const LADSPA_Descriptor& d = *all[i];
@@ -201,11 +235,13 @@ TEST(LadspaLibrary, EveryLengthRunsAndReportsItsLatency) {
             [&](size_t frames) { d.run(h, static_cast<unsigned long>(frames)); });
         d.activate(h);  // a second activation after the run is allowed
         d.cleanup(h);
-        EXPECT_EQ(run.latency, static_cast<float>(lengths[i]));
-        // Still inside the latency for every length: nothing but zeros has come out yet.
-        for (size_t k = 0; k < std::min<size_t>(3000, static_cast<size_t>(lengths[i])); ++k) {
+        EXPECT_EQ(run.latency, static_cast<float>(kExpected[i].latency));
+        // Inside the latency nothing but zeros comes out; after it the adapter's stream.
+        const auto latency = static_cast<size_t>(kExpected[i].latency);
+        for (size_t k = 0; k < std::min<size_t>(3000, latency); ++k) {
             ASSERT_EQ(run.error[k], 0.0f) << k;
         }
+        EXPECT_EQ(run.error, expectedError(s, configOf(kExpected[i], 48000.0)));
     }
 }
 
@@ -236,16 +272,12 @@ TEST(LadspaLibrary, AnyHostBlockSizesGiveTheSameErrorStream) {
 TEST(Lv2Plugin, OffersTheUrisAndRunsWithoutFeatures) {
     ASSERT_TRUE(lv2Library().loaded()) << dlerror();
     const auto all = lv2Descriptors();
-    ASSERT_EQ(all.size(), 6u);
-    const std::string uris[] = {"urn:quenbar:fdaf-256",   "urn:quenbar:fdaf-1024",
-                                "urn:quenbar:fdaf-4096",  "urn:quenbar:fdaf-16384",
-                                "urn:quenbar:fdaf-65536", "urn:quenbar:fdaf"};
-    const int32_t lengths[] = {256, 1024, 4096, 16384, 65536, 1024};
+    ASSERT_EQ(all.size(), kPlugins);
     const Signal s = echoSignal(70000);
     for (size_t i = 0; i < all.size(); ++i) {
         const LV2_Descriptor& d = *all[i];
-        SCOPED_TRACE(uris[i]);
-        EXPECT_EQ(d.URI, uris[i]);
+        SCOPED_TRACE(kExpected[i].uri);
+        EXPECT_EQ(std::string(d.URI), kExpected[i].uri);
         const LV2_Feature* none[] = {nullptr};
         LV2_Handle h = d.instantiate(&d, 48000.0, "/nowhere/", none);
         ASSERT_NE(h, nullptr);
@@ -256,33 +288,36 @@ TEST(Lv2Plugin, OffersTheUrisAndRunsWithoutFeatures) {
             [&](size_t frames) { d.run(h, static_cast<uint32_t>(frames)); });
         d.deactivate(h);
         d.cleanup(h);
-        EXPECT_EQ(run.latency, static_cast<float>(lengths[i]));
-        if (lengths[i] <= 16384) {
-            EXPECT_EQ(run.error, expectedError(s, lengths[i], double{0.3f}));
+        EXPECT_EQ(run.latency, static_cast<float>(kExpected[i].latency));
+        if (kExpected[i].length <= 16384) {
+            EXPECT_EQ(run.error, expectedError(s, configOf(kExpected[i], 48000.0)));
         }
     }
 }
 
 TEST(Lv2Plugin, AnyHostBlockSizesGiveTheSameErrorStream) {
     const auto all = lv2Descriptors();
-    ASSERT_FALSE(all.empty());
-    const LV2_Descriptor& d = *all[0];
+    ASSERT_EQ(all.size(), kPlugins);
     const Signal s = echoSignal(30000);
-    const std::vector<float> expected = expectedError(s, 256, double{0.3f});
-    for (const BlockCase& c : blockCases()) {
-        SCOPED_TRACE(c.name);
-        LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
-        ASSERT_NE(h, nullptr);
-        bool activated = false;
-        const RunResult run = drive(
-            s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
-            [&](size_t frames) {
-                if (!activated) d.activate(h);
-                activated = true;
-                d.run(h, static_cast<uint32_t>(frames));
-            });
-        d.cleanup(h);
-        EXPECT_EQ(run.error, expected);
+    for (const size_t plugin : {size_t{0}, size_t{6}}) {  // 256 taps; the 1024-tap canceller
+        const LV2_Descriptor& d = *all[plugin];
+        const std::vector<float> expected = expectedError(s, configOf(kExpected[plugin], 44100.0));
+        for (const BlockCase& c : blockCases()) {
+            SCOPED_TRACE(std::string(kExpected[plugin].uri) + ", blocks of " + c.name);
+            LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
+            ASSERT_NE(h, nullptr);
+            bool activated = false;
+            const RunResult run = drive(
+                s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
+                [&](size_t frames) {
+                    if (!activated) d.activate(h);
+                    activated = true;
+                    d.run(h, static_cast<uint32_t>(frames));
+                });
+            d.cleanup(h);
+            EXPECT_EQ(run.error, expected);
+            EXPECT_EQ(run.latency, static_cast<float>(kExpected[plugin].latency));
+        }
     }
 }
 

@@ -208,10 +208,27 @@ TEST(StreamingFilter, NothingIsAllocatedWhileSamplesStreamOrRestart) {
     dspMemoryTable.allocate = &DspCount::allocate;
     const Recording r = echoRecording(kFrames);
     const std::vector<size_t> sizes = randomSizes(3, 3000);
-    for (const int32_t n : {1, 256, 4096}) {
-        SCOPED_TRACE(n);
+    // The filter per length, and the echo cancellers' filters: the robust control in blocks of
+    // 256.
+    const FilterConfig configs[] = {
+        {.length = 1, .partition = 1, .stepSize = 0.3},
+        {.length = 256, .partition = 256, .stepSize = 0.3},
+        {.length = 4096, .partition = 4096, .stepSize = 0.3},
+        {.length = 4096,
+         .partition = 256,
+         .stepSize = 0.3,
+         .control = StepControl::Robust,
+         .sampleRate = 48000.0},
+        {.length = 16384,
+         .partition = 256,
+         .stepSize = 0.3,
+         .control = StepControl::Robust,
+         .sampleRate = 48000.0},
+    };
+    for (const FilterConfig& config : configs) {
+        SCOPED_TRACE(testing::Message() << config.length << " in blocks of " << config.partition);
         StreamingFilter filter;
-        ASSERT_TRUE(filter.allocate(n, 0.3, 0));
+        ASSERT_TRUE(filter.allocate(config));
         std::vector<double> error(r.x.size());
         const long news = heap_counter::newCalls();
         const long dsp = DspCount::calls;

@@ -57,6 +57,10 @@ inline constexpr const char* kStepControlRobust = "robust";
 // The sample rate the robust control assumes where none is given: wideband speech.
 inline constexpr double kDefaultSampleRate = 16000.0;
 
+// The echo-canceller plugins' block: their latency (5.3 ms at 48 kHz, 16 ms at 16 kHz) whatever
+// their length.
+inline constexpr int32_t kEchoCancellerPartition = 256;
+
 // Whether n is a whole power of two (1, 2, 4, ...).
 constexpr bool isPowerOfTwo(int64_t n) {
     return n >= 1 && (n & (n - 1)) == 0;
