@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "dsp_memory.h"
+
+namespace {
+
+// An error sample in the caller's type. A finite error beyond float's range (a burst at the top
+// of it, less a prediction of the other sign) comes out at the end of the range, never as an
+// infinity.
+template <typename Sample>
+Sample toSample(double value) {
+    if constexpr (std::is_same_v<Sample, float>) {
+        constexpr double largest = std::numeric_limits<float>::max();
+        return static_cast<float>(std::clamp(value, -largest, largest));
+    } else {
+        return value;
+    }
+}
+
+}  // namespace
 
 StreamingFilter::~StreamingFilter() {
     release();
@@ -79,7 +98,7 @@ void StreamingFilter::run(const Sample* reference, const Sample* desired, Sample
             reference_[fill + k] = static_cast<double>(reference[done + k]);
             desired_[fill + k] = static_cast<double>(desired[done + k]);
         }
-        for (size_t k = 0; k < count; ++k) error[done + k] = static_cast<Sample>(error_[fill + k]);
+        for (size_t k = 0; k < count; ++k) error[done + k] = toSample<Sample>(error_[fill + k]);
         done += count;
         fill_ = static_cast<int32_t>(fill + count);
         if (fill_ == blockLength_) {

@@ -52,7 +52,8 @@ class StreamingFilter {
     void requestReset() { filter_.requestReset(); }
 
     // frames samples of each input in, as many error samples out. error may be the same
-    // buffer as reference or desired (each is read before the error is written over it).
+    // buffer as reference or desired (each is read before the error is written over it). A
+    // float error beyond float's range is put out at its end: finite input gives finite output.
     void process(const float* reference, const float* desired, float* error, size_t frames);
     void process(const double* reference, const double* desired, double* error, size_t frames);
 

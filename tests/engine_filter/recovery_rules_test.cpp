@@ -187,4 +187,66 @@ TEST(RecoveryRules, OneNonFiniteSampleCostsNothingLasting) {
     }
 }
 
+// A finite burst in the desired signal, of any size, drives the filter away for as long as the
+// desired level it raised holds; that level goes back once the burst is over, so the filter
+// resets within kLevelHoldSamples samples and a block of the burst's end and then converges as
+// a fresh one. Before, the level held for good and the error stayed huge for the whole run.
+TEST(RecoveryRules, AFiniteBurstOfAnySizeCostsAFewBlocks) {
+    const struct {
+        const char* name;
+        double value;
+        size_t length;
+        size_t at;  // from the start of block 40 of N = 1024
+    } bursts[] = {
+        {"10 samples of 1e6", 1e6, 10, 100},
+        {"10 samples of 1e10", 1e10, 10, 100},
+        {"10 samples of float's largest", 3.4e38, 10, 100},
+        {"10 samples of -1e300", -1e300, 10, 100},
+        {"1000 samples of 1e300 across two blocks", 1e300, 1000, 500},
+        {"a block of double's largest", std::numeric_limits<double>::max(), 1024, 0},
+    };
+    const FilterSettings settings = settingsFor(1024);
+    const size_t samples = 1024 * 160;  // 10.24 s at 16 kHz
+    const std::vector<double> x = whiteNoise(21, kLevel, samples);
+    std::vector<double> d = echoOf(x);
+    const std::vector<double> noise = whiteNoise(22, kLevel * 0.01, samples);
+    for (size_t k = 0; k < samples; ++k) d[k] += noise[k];
+    double peak = 0.0;
+    for (double v : d) peak = std::max(peak, std::fabs(v));
+    const FilterRun undisturbed = runFilter(settings, x, d);
+    const double settledDb = powerDb(undisturbed.error, samples - 1024 * 40, samples);
+    for (const auto& burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        std::vector<double> db = d;
+        const size_t begin = 1024 * 40 + burst.at;
+        for (size_t k = begin; k < begin + burst.length; ++k) db[k] = burst.value;
+        const FilterRun run = runFilter(settings, x, db);
+        EXPECT_GE(run.selfResets(), 1u);
+        // From the block after the hold on, no error sample is beyond the signal's own peak.
+        const size_t end = begin + burst.length;
+        const size_t hold = static_cast<size_t>(AdaptiveFilter::kLevelHoldSamples);
+        const size_t recovered = (end / 1024 + 1) * 1024 + hold + 1024;
+        double largest = 0.0;
+        for (size_t k = recovered; k < samples; ++k)
+            largest = std::max(largest, std::fabs(run.error[k]));
+        EXPECT_LE(largest, peak) << "from sample " << recovered;
+        // And it converges again as far as the undisturbed run.
+        EXPECT_NEAR(powerDb(run.error, samples - 1024 * 40, samples), settledDb, 3.0);
+    }
+}
+
+// A level that rises by more than kLevelJump and stays is the signal's: nothing resets, and the
+// run is what the filter without the rules computes.
+TEST(RecoveryRules, ASustainedRiseOfLevelIsKept) {
+    const size_t samples = 1024 * 60;
+    const std::vector<double> x = whiteNoise(31, kLevel, samples);
+    std::vector<double> d = echoOf(x);
+    // 60 dB quieter for the first 20 blocks, then at full level.
+    for (size_t k = 0; k < 1024 * 20; ++k) d[k] *= 1e-3;
+    const FilterRun run = runFilter(settingsFor(1024), x, d);
+    const FilterRun bare = runFilter(settingsFor(1024, 0.3, false), x, d);
+    EXPECT_EQ(run.selfResets(), 0u);
+    EXPECT_TRUE(sameBits(run.error, bare.error));
+}
+
 }  // namespace

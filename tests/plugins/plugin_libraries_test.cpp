@@ -513,4 +513,36 @@ TEST(PluginPorts, ActivateTouchesNoPortMemory) {
     }
 }
 
+// Finite input gives finite output, whatever it holds: a burst at the top of float's range (of
+// alternating sign, so that the filter's prediction can add to it) never comes out as an
+// infinity, and the filter is back within the signal's own range a few blocks after it.
+TEST(PluginOutput, FiniteInputGivesFiniteOutput) {
+    Signal s = echoSignal(256 * 200);
+    const float largest = std::numeric_limits<float>::max();
+    float peak = 0.0f;
+    for (const float v : s.d) peak = std::max(peak, std::fabs(v));
+    const size_t begin = 256 * 60 + 30;
+    for (size_t k = begin; k < begin + 100; ++k) s.d[k] = k % 2 == 0 ? largest : -largest;
+    for (const AnyPlugin& p : anyPlugins()) {
+        SCOPED_TRACE(p.name);
+        void* h = p.instantiate();
+        ASSERT_NE(h, nullptr);
+        p.activate(h);
+        ControlMemory controls;
+        controls.values[kPortStepSize] = 0.3f;
+        controls.connectTo(p, h);
+        const std::vector<float> error = runAudio(p, h, s);
+        p.cleanup(h);
+        size_t nonFinite = 0;
+        for (const float e : error) nonFinite += std::isfinite(e) ? 0 : 1;
+        EXPECT_EQ(nonFinite, 0u);
+        // The error comes N = 256 samples late; the level the burst raised holds for 8192
+        // samples after it, then the filter resets.
+        const size_t back = begin + 100 + 8192 + 3 * 256;
+        float after = 0.0f;
+        for (size_t k = back; k < error.size(); ++k) after = std::max(after, std::fabs(error[k]));
+        EXPECT_LE(after, peak);
+    }
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -151,6 +153,36 @@ TEST(StreamingFilter, FloatSamplesRunTheSameFilter) {
     filter.process(xf.data() + 300, df.data() + 300, ef.data() + 300, xf.size() - 300);
     const std::vector<double> expected = streamed(rounded, {kN});
     for (size_t k = 0; k < ef.size(); ++k) ASSERT_EQ(ef[k], static_cast<float>(expected[k])) << k;
+}
+
+// An error beyond float's range from finite float input (a desired sample at one end of the
+// range, the filter's prediction beyond the other) comes out at the end of the range, finite;
+// in double it is the engine's own value.
+TEST(StreamingFilter, FloatErrorsBeyondTheRangeAreHeldToIt) {
+    const float largest = std::numeric_limits<float>::max();
+    const std::vector<float> x = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    const std::vector<float> d = {largest, -largest, largest, -largest, 0.0f};
+    StreamingFilter filter;
+    ASSERT_TRUE(filter.allocate(1, 0.5, 0));
+    std::vector<float> error(x.size());
+    filter.process(x.data(), d.data(), error.data(), x.size());
+    StreamingFilter wide;
+    ASSERT_TRUE(wide.allocate(1, 0.5, 0));
+    const std::vector<double> xd(x.begin(), x.end()), dd(d.begin(), d.end());
+    std::vector<double> wideError(x.size());
+    wide.process(xd.data(), dd.data(), wideError.data(), x.size());
+    bool beyond = false;
+    for (size_t k = 0; k < x.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(std::isfinite(error[k]));
+        if (std::fabs(wideError[k]) > double{largest}) {
+            beyond = true;
+            EXPECT_EQ(error[k], wideError[k] > 0 ? largest : -largest);
+        } else {
+            EXPECT_EQ(error[k], static_cast<float>(wideError[k]));
+        }
+    }
+    EXPECT_TRUE(beyond) << "the case must reach beyond float's range";
 }
 
 TEST(StreamingFilter, RestartStartsAFreshStream) {

@@ -30,6 +30,31 @@ void copyArray(const T* from, T* to, int64_t count) {
 
 }  // namespace
 
+// The level the next block's bound holds to: the largest block peak since start or the last
+// reset, as long as the signal bears it out. A block that raises the level more than
+// kLevelJump times raises it provisionally, for kLevelHoldSamples samples (at least two
+// blocks); a block that ends that time within kLevelJump of the new level bears it out, else
+// the level goes back to the larger of what it was and that block's peak. So a burst however
+// large, shorter than that time, bounds its own block and those right after it, but not the
+// rest of the run.
+void AdaptiveFilter::holdDesiredLevel(double blockPeak) {
+    if (jumpBase_ >= 0.0) {
+        desiredPeak_ = std::max(desiredPeak_, blockPeak);
+        levelAge_ += blockLength_;
+        if (levelAge_ < std::max(kLevelHoldSamples, 2 * int64_t{blockLength_})) return;
+        if (blockPeak * kLevelJump < desiredPeak_) desiredPeak_ = std::max(jumpBase_, blockPeak);
+        jumpBase_ = -1.0;
+        return;
+    }
+    if (blockPeak > desiredPeak_) {
+        if (desiredPeak_ > 0.0 && blockPeak > kLevelJump * desiredPeak_) {
+            jumpBase_ = desiredPeak_;
+            levelAge_ = 0;
+        }
+        desiredPeak_ = blockPeak;
+    }
+}
+
 AdaptiveFilter::~AdaptiveFilter() {
     release();
 }
@@ -47,6 +72,8 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     adaptDelay_ = config.adaptationDelay;
     adaptCountdown_ = config.adaptationDelay;
     desiredPeak_ = 0.0;
+    jumpBase_ = -1.0;
+    levelAge_ = 0;
     selfResets_.store(0, std::memory_order_relaxed);
     backgroundResets_.store(0, std::memory_order_relaxed);
     control_ = config.control;
@@ -202,6 +229,8 @@ void AdaptiveFilter::resetState() {
     adaptCountdown_ = adaptDelay_;
     desiredPeak_ = 0.0;
     heardInput_ = false;
+    jumpBase_ = -1.0;
+    levelAge_ = 0;
     if (control_ == StepControl::Robust) resetRobust();
 }
 
@@ -378,10 +407,16 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
         // The bound a block's error is held to includes its own desired block. Until a desired
         // sample is non-zero the weights stay exactly zero and so does the error, which a bound
         // of zero then admits.
-        desiredPeak_ = std::max(desiredPeak_, blockPeak);
+        const double level = desiredPeak_;
+        desiredPeak_ = std::max(level, blockPeak);
         const bool diverged =
             control_ == StepControl::Robust ? robustFilterAndAdapt(error) : filterAndAdapt(error);
-        if (diverged) selfReset(error);
+        if (diverged) {
+            selfReset(error);
+        } else {
+            desiredPeak_ = level;
+            holdDesiredLevel(blockPeak);
+        }
     }
     if (taps != nullptr) copyTaps(taps);
 }

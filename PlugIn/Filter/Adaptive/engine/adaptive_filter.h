@@ -36,10 +36,16 @@
 // - A non-finite input sample enters as 0: it never reaches the history, the power estimate or
 //   the weights.
 // - A block diverged when its error or the weights after its update are not finite, or when its
-//   largest error magnitude exceeds kRunawayRatio times the largest desired magnitude since the
-//   run started or was last reset (this block's included). A diverged block resets the filter
-//   as a reset block does, except that its error output is its desired input (as entered, so
-//   with non-finite samples as 0): nothing cancelled, nothing lost. selfResets() counts them.
+//   largest error magnitude exceeds kRunawayRatio times the desired level: the largest desired
+//   magnitude since the run started or was last reset (this block's included), except that a
+//   burst does not raise it for good. A block that raises the level more than kLevelJump times
+//   raises it for kLevelHoldSamples samples (at least two blocks) only, unless the block that
+//   ends that time is still within kLevelJump of it. So a burst of any size that ends within
+//   that time bounds its own block and those right after it, and a filter it drove away resets
+//   at the end of that time instead of running unbounded for the rest of the run; a sustained
+//   level is kept as before. A diverged block resets the filter as a reset block does,
+//   except that its error output is its desired input (as entered, so with non-finite samples
+//   as 0): nothing cancelled, nothing lost. selfResets() counts them.
 // - With the robust control (robust_control.h) the block's error is the foreground's, and the
 //   rule above holds it: a non-finite or runaway output resets both weight sets. A background
 //   whose weights are not finite or whose error runs away (kRunawayMicShare) is reset from the
@@ -135,12 +141,18 @@ class AdaptiveFilter {
     // schedule, up to P: all of them, the full constraint). Belongs to the block thread.
     void setConstraintsPerBlock(int32_t count) { constraintsPerBlock_ = count; }
 
-    // A block whose largest |error| exceeds this many times the largest |desired| since the run
-    // started or was last reset has run away (80 dB). No converging or merely disturbed filter
-    // comes near it: the demo's double talk stays near 21 dB, and the sharpest legitimate
-    // transient known, N = 1 on int32 pins with reference blocks 1 then -1000 and desired
-    // blocks 1e6 then 5, stays near 55 dB (61 dB at a step size of 1).
+    // A block whose largest |error| exceeds this many times the desired level has run away
+    // (80 dB). No converging or merely disturbed filter comes near it: the demo's double talk
+    // stays near 21 dB, and the sharpest legitimate transient known, N = 1 on int32 pins with
+    // reference blocks 1 then -1000 and desired blocks 1e6 then 5, stays near 55 dB (61 dB at a
+    // step size of 1).
     static constexpr double kRunawayRatio = 1e4;
+    // A block raising the desired level more than this many times (40 dB) raises it for
+    // kLevelHoldSamples samples (at least two blocks) only, unless the block that ends them is
+    // within this factor of it; else the level goes back to the larger of the level before the
+    // jump and that block's peak.
+    static constexpr double kLevelJump = 100.0;
+    static constexpr int64_t kLevelHoldSamples = 8192;
 
   private:
     // The tests' access (defined by the tests alone): turning the recovery rules off (input
@@ -211,6 +223,7 @@ class AdaptiveFilter {
 
     // The recovery rules. (The module control's partitioned update checks its weights as it
     // makes them.)
+    void holdDesiredLevel(double blockPeak);
     bool weightsFinite() const;
     void selfReset(double* error);
 
@@ -231,7 +244,9 @@ class AdaptiveFilter {
     std::atomic<bool> resetPending_{false};
     bool recoveryRules_ = true;
     int32_t constraintsPerBlock_ = 1;
-    double desiredPeak_ = 0.0;  // largest |desired| since start or the last reset
+    double desiredPeak_ = 0.0;  // the desired level the bound holds to, see holdDesiredLevel
+    double jumpBase_ = -1.0;    // the level before a jump still on hold, else -1
+    int64_t levelAge_ = 0;      // samples since that jump
     bool heardInput_ = false;   // a non-zero input sample since start or the last reset
     const FilterKernels* kernels_ = &filterKernels();  // this block's loops
     std::atomic<uint64_t> selfResets_{0};              // written by the block thread only
