@@ -374,20 +374,24 @@ def test_an_object_never_initialised_refuses_every_use(use):
     del f  # and it goes without touching the filter it never had
 
 
+@pytest.mark.parametrize("control", ["module", "robust"])
 @pytest.mark.parametrize("value,count", [(1e300, 1000), (3.4e38, 10), (-1e200, 3000)])
-def test_a_finite_burst_of_any_size_costs_a_few_blocks(value, count):
-    """The desired level a burst raises holds for 8192 samples after it, then the filter resets
-    and converges again: before, the level held for good and the error stayed huge."""
+def test_a_finite_burst_of_any_size_costs_a_few_blocks(control, value, count):
+    """The desired level a burst raises holds for 8192 samples after it, then the module
+    control's filter resets and converges again: before, the level held for good and the error
+    stayed huge. The robust control's output comes from its foreground, which the burst does
+    not reach; both stay finite and within the signal's range after the burst."""
     x, d, _ = echo_scene(seconds=8, seed=8)
     burst = d.copy()
     at = 3 * RATE + 500
     burst[at:at + count] = value
-    f = quenbar.Fdaf(taps=1024)
+    f = quenbar.Fdaf(taps=1024, control=control)
     e = f.process(x, burst)[1024:]
-    clean = quenbar.Fdaf(taps=1024).process(x, d)[1024:]
     assert np.all(np.isfinite(e))
-    assert f.self_resets >= 1
     back = at + count + 8192 + 2 * 1024
     assert np.max(np.abs(e[back:])) <= np.max(np.abs(d))
-    tail = slice(len(e) - 2 * RATE, len(e))
-    assert abs(erle_db(d[:len(e)][tail], e[tail]) - erle_db(d[:len(e)][tail], clean[tail])) < 3
+    if control == "module":
+        assert f.self_resets >= 1
+        clean = quenbar.Fdaf(taps=1024, control=control).process(x, d)[1024:]
+        tail = slice(len(e) - 2 * RATE, len(e))
+        assert abs(erle_db(d[:len(e)][tail], e[tail]) - erle_db(d[:len(e)][tail], clean[tail])) < 3
