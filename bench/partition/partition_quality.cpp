@@ -5,7 +5,7 @@
 //   constrained: the misalignment after 1, 2, 5 and 10 s and the time to -20 dB;
 // - the demo's speech scene (16 kHz, its voices, its double talk), N = 1024, B = N against
 //   B = 64 (P = 16): ERLE per stretch as the README's table gives it.
-// mu = 0.3 (the front ends' default), the module control.
+// mu = 0.3 (the front ends' default); the module control, and on white noise the robust one too.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -26,6 +26,7 @@ struct Variant {
     const char* name;
     int32_t partition;  // 0: B = N
     bool fullConstraint;
+    StepControl control = StepControl::Module;
 };
 
 void whiteNoiseTable() {
@@ -43,13 +44,19 @@ void whiteNoiseTable() {
     for (size_t k = 0; k < total; ++k) d[k] += noise[k];
 
     std::printf("white noise, 48 kHz, room of %d taps, noise 40 dB below the echo, N = %d\n", n, n);
-    std::printf("%-28s %8s %8s %8s %8s %14s\n", "variant", "1 s dB", "2 s dB", "5 s dB", "10 s dB",
+    std::printf("%-32s %8s %8s %8s %8s %14s\n", "variant", "1 s dB", "2 s dB", "5 s dB", "10 s dB",
                 "to -20 dB (s)");
     for (const Variant& v :
-         {Variant{"B = N", 0, false}, Variant{"B = 256, one a block", 256, false},
-          Variant{"B = 256, all each block", 256, true}}) {
+         {Variant{"module, B = N", 0, false}, Variant{"module, B = 256, one a block", 256, false},
+          Variant{"module, B = 256, all each block", 256, true},
+          Variant{"robust, B = N", 0, false, StepControl::Robust},
+          Variant{"robust, B = 256, one a block", 256, false, StepControl::Robust}}) {
         AdaptiveFilter filter;
-        filter.start(FilterConfig{.length = n, .partition = v.partition, .stepSize = 0.3});
+        filter.start(FilterConfig{.length = n,
+                                  .partition = v.partition,
+                                  .stepSize = 0.3,
+                                  .control = v.control,
+                                  .sampleRate = rate});
         const int32_t b = filter.blockLength();
         if (v.fullConstraint) filter.setConstraintsPerBlock(filter.partitions());
         Samples error(static_cast<size_t>(b)), taps(static_cast<size_t>(n));
@@ -76,7 +83,7 @@ void whiteNoiseTable() {
                 for (double& m : at) m = std::isnan(m) ? miss : m;
             }
         }
-        std::printf("%-28s %8.2f %8.2f %8.2f %8.2f %14.3f\n", v.name, at[0], at[1], at[2], at[3],
+        std::printf("%-32s %8.2f %8.2f %8.2f %8.2f %14.3f\n", v.name, at[0], at[1], at[2], at[3],
                     reached);
     }
 }
