@@ -16,9 +16,14 @@ struct NamedPath {
     std::string path;
 };
 
+// The path that names a standard stream: standard input among the inputs, standard output among
+// the outputs.
+inline constexpr const char* kStandardStream = "-";
+
 // Empty when every output names a file that is none of the inputs and none of the other
 // outputs, by identity (device and inode, links resolved; for an output that does not exist
-// yet, its folder's identity and its name); else the one-line reason.
+// yet, its folder's identity and its name; for a standard stream, what it is redirected from or
+// to); else the one-line reason.
 std::string checkDistinctFiles(const std::vector<NamedPath>& inputs,
                                const std::vector<NamedPath>& outputs);
 

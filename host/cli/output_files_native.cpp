@@ -31,8 +31,17 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? "." : parent.string();
 }
 
-bool identify(const std::string& path, Identity* identity) {
+// "-": the standard stream (input among the inputs, output among the outputs), by what it is
+// redirected from or to.
+bool identify(const std::string& path, int standardStream, Identity* identity) {
     struct stat status {};
+    if (path == kStandardStream) {
+        if (fstat(standardStream, &status) != 0) return false;
+        identity->exists = true;
+        identity->device = status.st_dev;
+        identity->inode = status.st_ino;
+        return true;
+    }
     if (stat(path.c_str(), &status) == 0) {
         identity->exists = true;
         identity->device = status.st_dev;
@@ -47,6 +56,14 @@ bool identify(const std::string& path, Identity* identity) {
     return true;
 }
 
+// "--error OUT.wav"; for a standard stream "--target - (standard input)", or the stream alone
+// when no option names it (the report on standard output).
+std::string shown(const NamedPath& file, const char* stream) {
+    if (file.path != kStandardStream) return file.option + " " + file.path;
+    if (file.option.empty()) return stream;
+    return file.option + " - (" + stream + ")";
+}
+
 }  // namespace
 
 std::string checkDistinctFiles(const std::vector<NamedPath>& inputs,
@@ -54,20 +71,25 @@ std::string checkDistinctFiles(const std::vector<NamedPath>& inputs,
     std::vector<std::pair<const NamedPath*, Identity>> seen;
     for (const NamedPath& input : inputs) {
         Identity identity;
-        if (identify(input.path, &identity) && identity.exists) seen.emplace_back(&input, identity);
+        if (identify(input.path, STDIN_FILENO, &identity) && identity.exists) {
+            seen.emplace_back(&input, identity);
+        }
     }
     const size_t inputCount = seen.size();
     for (const NamedPath& output : outputs) {
         Identity identity;
-        if (!identify(output.path, &identity)) continue;  // its folder is checked on its own
+        // An output whose folder is missing is refused by the folder's own check.
+        if (!identify(output.path, STDOUT_FILENO, &identity)) continue;
         for (size_t i = 0; i < seen.size(); ++i) {
             if (!(seen[i].second == identity)) continue;
             const NamedPath& other = *seen[i].first;
             if (i < inputCount) {
-                return output.option + " " + output.path + " is the file " + other.option +
-                       " reads (" + other.path + "); refusing to overwrite it";
+                return shown(output, "standard output") + " is the file " + other.option +
+                       " reads (" +
+                       (other.path == kStandardStream ? "standard input" : other.path) +
+                       "); refusing to overwrite it";
             }
-            return output.option + " " + output.path + " and " + other.option + " " + other.path +
+            return shown(output, "standard output") + " and " + shown(other, "standard output") +
                    " name the same file; give each output its own";
         }
         seen.emplace_back(&output, identity);

@@ -71,14 +71,11 @@ std::string checkRecordingFiles(const RecordingOptions& options,
                                        {{"--target", options.targetPath}}};
     if (!options.truthPath.empty()) checked.push_back({{"--truth", options.truthPath}});
     checked.insert(checked.end(), extraInputs.begin(), extraInputs.end());
+    // The standard streams are compared by what they are redirected from and to (a pipe
+    // matches nothing).
     std::vector<NamedPath> inputs;
-    for (const ExtraInput& input : checked) {
-        // Standard input is compared by what it was redirected from (a pipe matches nothing).
-        inputs.push_back(input.file.path == "-" ? NamedPath{input.file.option, "/dev/stdin"}
-                                                : input.file);
-    }
-    std::vector<NamedPath> outputs;
-    if (!options.errorToStdout()) outputs.push_back({"--error", options.errorPath});
+    for (const ExtraInput& input : checked) inputs.push_back(input.file);
+    std::vector<NamedPath> outputs = {{"--error", options.errorPath}};
     if (!options.tapsPath.empty()) outputs.push_back({"--taps", options.tapsPath});
     outputs.insert(outputs.end(), extraOutputs.begin(), extraOutputs.end());
 
@@ -97,7 +94,15 @@ std::string checkRecordingFiles(const RecordingOptions& options,
     if (std::string problem = checkDistinctFiles(inputs, outputs); !problem.empty()) {
         return problem;
     }
+    // The report (or the JSON document) on standard output must not land in an input either.
+    if (!options.errorToStdout() && !options.quiet) {
+        if (std::string problem = checkDistinctFiles(inputs, {{"", kStandardStream}});
+            !problem.empty()) {
+            return problem;
+        }
+    }
     for (const NamedPath& output : outputs) {
+        if (output.path == kStandardStream) continue;
         if (std::string problem = checkOutputFolder(output); !problem.empty()) return problem;
     }
     return "";
