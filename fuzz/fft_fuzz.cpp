@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fft.h"
+#include "dsp/fft.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "effect/module_entry.h"
-#include "effect_client.h"
-#include "host_model.h"
-#include "module_loader.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
 #include "ui/message_pump.h"
 #include "ui/win32_compat.h"
 

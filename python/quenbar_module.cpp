@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "filter_limits.h"
-#include "streaming_filter.h"
+#include "engine/adaptive_filter.h"
+#include "engine/filter_limits.h"
+#include "plugins/common/streaming_filter.h"
 
 namespace py = pybind11;
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "dsp_memory.h"
+#include "dsp/dsp_memory.h"
+#include "engine/adaptive_filter.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include <utility>
 #include <vector>
 
-#include "dsp_memory.h"
-#include "fft.h"
-#include "fft_kernel_set.h"
-#include "real_fft.h"
+#include "dsp/dsp_memory.h"
+#include "dsp/fft.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/real_fft.h"
 
 #ifndef QUENBAR_FFTW_WISDOM
 #define QUENBAR_FFTW_WISDOM "fftw-wisdom.txt"

@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "demo_signals.h"
-#include "partition_signals.h"
+#include "bench/partition/partition_signals.h"
+#include "engine/adaptive_filter.h"
+#include "host/cli/demo_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "partition_signals.h"
+#include "bench/partition/partition_signals.h"
 
 #include <cmath>
 #include <random>

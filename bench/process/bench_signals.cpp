@@ -1,4 +1,4 @@
-#include "bench_signals.h"
+#include "bench/process/bench_signals.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "fftw_block.h"
+#include "bench/process/fftw_block.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "fftw_real_block.h"
+#include "bench/process/fftw_real_block.h"
 
 #include <cstring>
 

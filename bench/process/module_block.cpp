@@ -1,4 +1,4 @@
-#include "module_block.h"
+#include "bench/process/module_block.h"
 
 #include <cstdio>
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "effect_client.h"
-#include "host_model.h"
-#include "module_loader.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
 
 // The module's effect in a run on vectors of doubles, driven block by block through its table
 // of operations with the reference host.

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "bench_signals.h"
+#include "bench/process/bench_signals.h"
+#include "bench/process/fftw_block.h"
+#include "bench/process/fftw_real_block.h"
+#include "bench/process/module_block.h"
 #include "dsp/dsp_memory.h"
 #include "effect/module_entry.h"
-#include "fftw_block.h"
-#include "fftw_real_block.h"
-#include "module_block.h"
 
 namespace {
 

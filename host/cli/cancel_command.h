@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "filter_limits.h"
-#include "recording_options.h"
+#include "engine/filter_limits.h"
+#include "host/cli/recording_options.h"
 
 // What `cancel` runs the engine's filter with, as given on the command line: the recordings and
 // outputs every such command has, and the filter's length, partition, step size, delay and step

@@ -2,11 +2,11 @@
 #include <cmath>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "cancel_command.h"
-#include "module_limits.h"
-#include "recording_report.h"
-#include "recording_streams.h"
+#include "engine/adaptive_filter.h"
+#include "host/cli/cancel_command.h"
+#include "host/cli/module_limits.h"
+#include "host/cli/recording_report.h"
+#include "host/cli/recording_streams.h"
 
 namespace {
 

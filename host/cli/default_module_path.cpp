@@ -1,4 +1,4 @@
-#include "default_module_path.h"
+#include "host/cli/default_module_path.h"
 
 #if !defined(_WIN32)
 #include <filesystem>

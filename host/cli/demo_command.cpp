@@ -1,17 +1,17 @@
-#include "demo_command.h"
+#include "host/cli/demo_command.h"
 
 #include <cmath>
 #include <memory>
 
-#include "demo_report.h"
-#include "demo_scenes.h"
-#include "exit_status.h"
-#include "module_limits.h"
+#include "host/cli/demo_report.h"
+#include "host/cli/demo_scenes.h"
+#include "host/cli/exit_status.h"
+#include "host/cli/module_limits.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
-#include "demo_picture.h"
-#include "output_files.h"
-#include "speex_peer.h"
+#include "host/cli/demo_picture.h"
+#include "host/cli/output_files.h"
+#include "host/cli/speex_peer.h"
 #endif
 
 bool demoHasSoundLibraries() {

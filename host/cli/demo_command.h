@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "filter_limits.h"
-#include "module_loader.h"
+#include "engine/filter_limits.h"
+#include "host/lib/module_loader.h"
 
 // The step size of the demo: fast and stable for the module's per-bin normalisation.
 inline constexpr double kDemoMu = filter_limits::kDefaultStepSize;

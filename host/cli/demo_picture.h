@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "demo_report.h"
+#include "host/cli/demo_report.h"
 
 // Draws the demo's scenes into one PNG with gnuplot: the convergence of both cancellers and the
 // identified against the true response, and the speech scene's ERLE and signals. Either scene

@@ -10,10 +10,10 @@
 #include <optional>
 #include <sstream>
 
-#include "demo_picture.h"
-#include "output_files.h"
-#include "private_folder.h"
-#include "signal_cleanup.h"
+#include "host/cli/demo_picture.h"
+#include "host/cli/output_files.h"
+#include "host/cli/private_folder.h"
+#include "host/cli/signal_cleanup.h"
 
 namespace {
 

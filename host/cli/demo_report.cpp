@@ -1,10 +1,10 @@
-#include "demo_report.h"
+#include "host/cli/demo_report.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "erle_meter.h"
+#include "host/cli/erle_meter.h"
 
 std::optional<double> erleOverall(const std::vector<double>& mic, const std::vector<double>& error,
                                   size_t begin, size_t end) {

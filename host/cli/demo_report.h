@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "echo_scene.h"
-#include "engine_scene.h"
+#include "host/cli/echo_scene.h"
+#include "host/cli/engine_scene.h"
 
 // A scene as run by the module, by the engine's filter with the robust step control (what
 // `cancel` runs) and, where the build has it, by the peer.

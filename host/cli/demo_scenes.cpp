@@ -1,11 +1,11 @@
-#include "demo_scenes.h"
+#include "host/cli/demo_scenes.h"
 
 #include <cmath>
 
-#include "demo_signals.h"
+#include "host/cli/demo_signals.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
-#include "voice_samples.h"
+#include "host/cli/voice_samples.h"
 #endif
 
 namespace {

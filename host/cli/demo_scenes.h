@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "echo_scene.h"
+#include "host/cli/echo_scene.h"
 
 // The two scenes of the built-in demo, at 16 kHz. Each lasts a whole number of blocks, so that
 // no block is padded beyond what the scene holds.

@@ -1,10 +1,10 @@
-#include "demo_signals.h"
+#include "host/cli/demo_signals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "splitmix64.h"
+#include "host/lib/splitmix64.h"
 
 uint64_t DemoRandom::next() {
     return qbhost::splitmix64(state_);

@@ -1,10 +1,10 @@
-#include "echo_paths.h"
+#include "host/cli/echo_paths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "real_fft.h"
+#include "dsp/real_fft.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "demo_signals.h"
+#include "host/cli/demo_signals.h"
 
 // Echo paths and line filters for the speech scenes, from the scene's fixed seed.
 

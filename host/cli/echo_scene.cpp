@@ -1,11 +1,11 @@
-#include "echo_scene.h"
+#include "host/cli/echo_scene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-#include "progress_meter.h"
-#include "stream_driver.h"
+#include "host/cli/progress_meter.h"
+#include "host/lib/stream_driver.h"
 
 double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response) {
     double difference = 0.0;

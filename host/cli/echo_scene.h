@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module_loader.h"
+#include "host/lib/module_loader.h"
 
 // One scene of the demo: what the loudspeaker plays (far end) and what the microphone hears
 // (the echo of it through the room, plus whatever else is in the room), on the 16-bit grid.

@@ -1,10 +1,10 @@
-#include "engine_scene.h"
+#include "host/cli/engine_scene.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "adaptive_filter.h"
-#include "progress_meter.h"
+#include "engine/adaptive_filter.h"
+#include "host/cli/progress_meter.h"
 
 EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t block, double mu,
                               StepControl control, bool misalignment) {

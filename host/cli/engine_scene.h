@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "echo_scene.h"
-#include "filter_config.h"
+#include "engine/filter_config.h"
+#include "host/cli/echo_scene.h"
 
 // The engine's filter run directly on a scene (not through the module): blocks of the scene's
 // filter length, samples as they stand, adaptation delay 0.

@@ -1,4 +1,4 @@
-#include "erle_meter.h"
+#include "host/cli/erle_meter.h"
 
 #include <algorithm>
 #include <cmath>

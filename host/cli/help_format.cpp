@@ -1,9 +1,9 @@
-#include "help_format.h"
+#include "host/cli/help_format.h"
 
 #include <sstream>
 #include <vector>
 
-#include "exit_status.h"
+#include "host/cli/exit_status.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "info_command.h"
+#include "host/cli/info_command.h"
 
 #include <cstring>
 #include <string>
 
-#include "effect_client.h"
-#include "exit_status.h"
-#include "host_model.h"
+#include "host/cli/exit_status.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
 
 namespace {
 

@@ -4,23 +4,23 @@
 #include <memory>
 #include <string>
 
-#include "default_module_path.h"
-#include "demo_command.h"
-#include "demo_scenes.h"
-#include "exit_status.h"
-#include "help_format.h"
-#include "info_command.h"
-#include "module_limits.h"
-#include "module_loader.h"
-#include "sample_types.h"
-#include "validate_command.h"
+#include "host/cli/default_module_path.h"
+#include "host/cli/demo_command.h"
+#include "host/cli/demo_scenes.h"
+#include "host/cli/exit_status.h"
+#include "host/cli/help_format.h"
+#include "host/cli/info_command.h"
+#include "host/cli/module_limits.h"
+#include "host/cli/sample_types.h"
+#include "host/cli/validate_command.h"
+#include "host/lib/module_loader.h"
 
 #if QUENBAR_HOST_HAS_SOUND_FILES
-#include "cancel_command.h"
-#include "recording_arguments.h"
-#include "run_command.h"
-#include "scenes_command.h"
-#include "speech_scenes.h"
+#include "host/cli/cancel_command.h"
+#include "host/cli/recording_arguments.h"
+#include "host/cli/run_command.h"
+#include "host/cli/scenes_command.h"
+#include "host/cli/speech_scenes.h"
 #endif
 
 namespace {

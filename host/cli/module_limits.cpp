@@ -1,11 +1,11 @@
-#include "module_limits.h"
+#include "host/cli/module_limits.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "boundary/parameter_index.h"
-#include "effect_client.h"
-#include "host_model.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "filter_limits.h"
-#include "module_loader.h"
+#include "engine/filter_limits.h"
+#include "host/lib/module_loader.h"
 
 // The ranges the module declares for the settings a user gives on the command line, as it
 // registers them (the ones `info` shows), and the one rule every subcommand applies to them.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "signal_cleanup.h"
+#include "host/cli/signal_cleanup.h"
 
 // The files a run reads and writes, checked against each other before anything is processed,
 // and outputs that appear under their names only once complete.

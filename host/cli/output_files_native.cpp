@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "output_files.h"
+#include "host/cli/output_files.h"
 
 namespace fs = std::filesystem;
 

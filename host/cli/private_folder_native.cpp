@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "private_folder.h"
-#include "signal_cleanup.h"
+#include "host/cli/private_folder.h"
+#include "host/cli/signal_cleanup.h"
 
 namespace fs = std::filesystem;
 

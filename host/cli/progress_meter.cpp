@@ -1,4 +1,4 @@
-#include "progress_meter.h"
+#include "host/cli/progress_meter.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "recording_options.h"
+#include "host/cli/recording_options.h"
 
 // The command-line options of every command that streams two recordings through a filter, in
 // groups that each command places among its own. `sourceHelp` and `targetHelp` say what the two

@@ -1,5 +1,5 @@
-#include "recording_arguments.h"
-#include "sound_file.h"
+#include "host/cli/recording_arguments.h"
+#include "host/cli/sound_file.h"
 
 void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const char* sourceHelp,
                              const char* targetHelp) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output_files.h"
+#include "host/cli/output_files.h"
 
 // The options of a command that streams two recordings through an adaptive filter and writes
 // the error (`run`, `cancel`), and the checks they share. What each command adds (the filter's

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <utility>
 
-#include "recording_options.h"
-#include "sound_file.h"
+#include "host/cli/recording_options.h"
+#include "host/cli/sound_file.h"
 
 std::string lowerExtension(const std::string& path) {
     const auto dot = path.find_last_of('.');

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
-#include "recording_options.h"
-#include "recording_streams.h"
+#include "host/cli/json_writer.h"
+#include "host/cli/recording_options.h"
+#include "host/cli/recording_streams.h"
 
 // What a command that streamed two recordings through a filter reports: per-second ERLE and
 // misalignment, the hint when the error came out louder than the target, the JSON document and

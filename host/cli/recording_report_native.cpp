@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "exit_status.h"
-#include "recording_report.h"
+#include "host/cli/exit_status.h"
+#include "host/cli/recording_report.h"
 
 namespace {
 

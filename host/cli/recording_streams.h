@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "erle_meter.h"
-#include "output_files.h"
-#include "recording_options.h"
-#include "sample_types.h"
-#include "sound_file.h"
+#include "host/cli/erle_meter.h"
+#include "host/cli/output_files.h"
+#include "host/cli/recording_options.h"
+#include "host/cli/sample_types.h"
+#include "host/cli/sound_file.h"
 
 // The files of a command that streams two recordings through an adaptive filter: the two
 // sources and the known response, the outputs in temporaries until everything is complete, the

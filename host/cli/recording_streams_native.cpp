@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <tuple>
 
-#include "echo_scene.h"
-#include "exit_status.h"
-#include "progress_meter.h"
-#include "recording_streams.h"
-#include "stream_driver.h"
+#include "host/cli/echo_scene.h"
+#include "host/cli/exit_status.h"
+#include "host/cli/progress_meter.h"
+#include "host/cli/recording_streams.h"
+#include "host/lib/stream_driver.h"
 
 namespace {
 

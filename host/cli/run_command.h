@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "filter_limits.h"
-#include "module_loader.h"
-#include "recording_options.h"
-#include "sample_types.h"
+#include "engine/filter_limits.h"
+#include "host/cli/recording_options.h"
+#include "host/cli/sample_types.h"
+#include "host/lib/module_loader.h"
 
 // What `run` streams through the module, as given on the command line: the recordings and
 // outputs every such command has, and the module's block, step size, sample type and state.

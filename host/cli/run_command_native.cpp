@@ -2,13 +2,13 @@
 #include <cstring>
 #include <vector>
 
-#include "echo_scene.h"
-#include "module_limits.h"
-#include "recording_report.h"
-#include "recording_streams.h"
-#include "run_command.h"
-#include "state_file.h"
-#include "stream_driver.h"
+#include "host/cli/echo_scene.h"
+#include "host/cli/module_limits.h"
+#include "host/cli/recording_report.h"
+#include "host/cli/recording_streams.h"
+#include "host/cli/run_command.h"
+#include "host/cli/state_file.h"
+#include "host/lib/stream_driver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sample_types.h"
+#include "host/cli/sample_types.h"
 
 #include <cstring>
 

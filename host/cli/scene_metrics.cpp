@@ -1,4 +1,4 @@
-#include "scene_metrics.h"
+#include "host/cli/scene_metrics.h"
 
 #include <algorithm>
 #include <cmath>

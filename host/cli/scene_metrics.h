@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "echo_scene.h"
+#include "host/cli/echo_scene.h"
 
 // How well a canceller removed a speech scene's echo, measured from the scene's truth. The
 // residual echo is the canceller's error minus what the microphone holds besides the echo (the

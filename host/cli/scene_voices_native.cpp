@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "demo_scenes.h"
-#include "scene_voices.h"
-#include "voice_samples.h"
+#include "host/cli/demo_scenes.h"
+#include "host/cli/scene_voices.h"
+#include "host/cli/voice_samples.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "filter_limits.h"
+#include "engine/filter_limits.h"
 
 // `quenbar-host scenes`: the speech scenes (speech_scenes.h) through the engine's filter and
 // through Speex DSP's linear echo canceller side by side, at one step size and each scene's own

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine_scene.h"
-#include "filter_limits.h"
-#include "json_writer.h"
-#include "scene_metrics.h"
-#include "scenes_command.h"
-#include "speech_scenes.h"
-#include "speex_peer.h"
+#include "engine/filter_limits.h"
+#include "host/cli/engine_scene.h"
+#include "host/cli/json_writer.h"
+#include "host/cli/scene_metrics.h"
+#include "host/cli/scenes_command.h"
+#include "host/cli/speech_scenes.h"
+#include "host/cli/speex_peer.h"
 
 namespace {
 

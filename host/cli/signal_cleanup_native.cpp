@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "signal_cleanup.h"
+#include "host/cli/signal_cleanup.h"
 
 namespace {
 

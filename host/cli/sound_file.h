@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_types.h"
+#include "host/cli/sample_types.h"
 
 // A sound file opened through libsndfile, read or written one block at a time in one of the
 // run's sample types (see sample_types.cpp for the scale of each).

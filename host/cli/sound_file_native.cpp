@@ -9,7 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "sound_file.h"
+#include "host/cli/sound_file.h"
 
 namespace {
 

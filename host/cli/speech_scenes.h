@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "echo_scene.h"
+#include "host/cli/echo_scene.h"
 
 // The speech scenes the two step controls and the peer are compared on: 30 s each, generated
 // from fixed seeds out of the recordings Debian ships and espeak-ng's speech, at the three usual

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <map>
 
-#include "demo_signals.h"
-#include "echo_paths.h"
-#include "scene_voices.h"
-#include "speech_scenes.h"
+#include "host/cli/demo_signals.h"
+#include "host/cli/echo_paths.h"
+#include "host/cli/scene_voices.h"
+#include "host/cli/speech_scenes.h"
 
 namespace {
 

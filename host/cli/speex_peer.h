@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "echo_scene.h"
+#include "host/cli/echo_scene.h"
 
 // The peer: Speex DSP's linear echo canceller alone (its frequency-domain multidelay filter, no
 // preprocessor), with frames of kSpeexFrame samples at every rate and the module's filter

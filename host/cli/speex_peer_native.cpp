@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "demo_signals.h"
-#include "progress_meter.h"
-#include "speex_peer.h"
+#include "host/cli/demo_signals.h"
+#include "host/cli/progress_meter.h"
+#include "host/cli/speex_peer.h"
 
 CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t filterLength) {
     const auto n = static_cast<size_t>(kSpeexFrame);

@@ -1,4 +1,4 @@
-#include "state_file.h"
+#include "host/cli/state_file.h"
 
 #include <sys/stat.h>
 

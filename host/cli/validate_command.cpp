@@ -1,13 +1,13 @@
-#include "validate_command.h"
+#include "host/cli/validate_command.h"
 
 #include <chrono>
 #include <memory>
 #include <random>
 
-#include "exit_status.h"
-#include "module_loader.h"
-#include "panel_access.h"
-#include "validator.h"
+#include "host/cli/exit_status.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/panel_access.h"
+#include "host/validate/validator.h"
 
 namespace {
 

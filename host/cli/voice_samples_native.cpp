@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "sound_file.h"
-#include "voice_samples.h"
+#include "host/cli/sound_file.h"
+#include "host/cli/voice_samples.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "block_marks.h"
+#include "host/lib/block_marks.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "effect_client.h"
+#include "host/lib/effect_client.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host_model.h"
-#include "module_loader.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
 
 namespace qbhost {
 

@@ -1,4 +1,4 @@
-#include "host_model.h"
+#include "host/lib/host_model.h"
 
 #include <algorithm>
 #include <cstring>

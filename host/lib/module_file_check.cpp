@@ -1,4 +1,4 @@
-#include "module_file_check.h"
+#include "host/lib/module_file_check.h"
 
 #include <sys/stat.h>
 

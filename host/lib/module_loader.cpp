@@ -1,6 +1,6 @@
-#include "module_loader.h"
+#include "host/lib/module_loader.h"
 
-#include "module_file_check.h"
+#include "host/lib/module_file_check.h"
 
 #if defined(_WIN32)
 #include <windows.h>

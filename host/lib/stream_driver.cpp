@@ -1,8 +1,8 @@
-#include "stream_driver.h"
+#include "host/lib/stream_driver.h"
 
 #include <cstring>
 
-#include "block_marks.h"
+#include "host/lib/block_marks.h"
 
 namespace qbhost {
 

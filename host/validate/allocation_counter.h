@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "module_loader.h"
+#include "host/lib/module_loader.h"
 
 namespace qbvalidate {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "allocation_counter.h"
-#include "allocation_tally.h"
+#include "host/validate/allocation_counter.h"
+#include "host/validate/allocation_tally.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

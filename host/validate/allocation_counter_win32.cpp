@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "allocation_counter.h"
-#include "allocation_tally.h"
+#include "host/validate/allocation_counter.h"
+#include "host/validate/allocation_tally.h"
 
 using qbvalidate::countAllocation;
 using qbvalidate::countRelease;

@@ -1,9 +1,9 @@
-#include "allocation_tally.h"
+#include "host/validate/allocation_tally.h"
 
 #include <atomic>
 #include <cstdint>
 
-#include "allocation_counter.h"
+#include "host/validate/allocation_counter.h"
 
 namespace qbvalidate {
 

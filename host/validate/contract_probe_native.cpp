@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "contract_probe.h"
+#include "host/validate/contract_probe.h"
 
 namespace qbvalidate {
 

@@ -1,4 +1,4 @@
-#include "contract_probe.h"
+#include "host/validate/contract_probe.h"
 
 namespace qbvalidate {
 

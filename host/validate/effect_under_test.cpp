@@ -1,8 +1,8 @@
-#include "effect_under_test.h"
+#include "host/validate/effect_under_test.h"
 
 #include <memory>
 
-#include "allocation_counter.h"
+#include "host/validate/allocation_counter.h"
 
 namespace qbvalidate {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "effect_client.h"
-#include "host_model.h"
-#include "module_loader.h"
-#include "sample_buffer.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/sample_buffer.h"
 
 namespace qbvalidate {
 

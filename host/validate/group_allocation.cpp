@@ -2,10 +2,10 @@
 // outputs for finite input with the step size anywhere inside its range.
 #include <string>
 
-#include "allocation_counter.h"
-#include "expected_limits.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/allocation_counter.h"
+#include "host/validate/expected_limits.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -10,10 +10,10 @@
 #include <limits>
 #include <string>
 
-#include "expected_limits.h"
-#include "panel_access.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/expected_limits.h"
+#include "host/validate/panel_access.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "expected_limits.h"
-#include "filter_limits.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "engine/filter_limits.h"
+#include "host/validate/expected_limits.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

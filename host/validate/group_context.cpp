@@ -1,4 +1,4 @@
-#include "group_context.h"
+#include "host/validate/group_context.h"
 
 #include <cstdarg>
 #include <cstdio>

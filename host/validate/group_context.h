@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "module_loader.h"
-#include "random_source.h"
-#include "validate_options.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/random_source.h"
+#include "host/validate/validate_options.h"
 
 // The C library's formatting (on mingw its own, which knows %zu and %llu).
 #if defined(__MINGW32__)

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "expected_limits.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/expected_limits.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "allocation_counter.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/allocation_counter.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "expected_limits.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/expected_limits.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

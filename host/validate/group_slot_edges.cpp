@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "contract_probe.h"
-#include "panel_access.h"
-#include "run_helpers.h"
-#include "validation_groups.h"
+#include "host/validate/contract_probe.h"
+#include "host/validate/panel_access.h"
+#include "host/validate/run_helpers.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

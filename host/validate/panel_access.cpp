@@ -1,7 +1,7 @@
 // The panel's controls driven through the Win32 window functions. This program compiles it under
 // Windows; a native program that links the module gives the module's headless windows under the
 // same header name (tests/validate_linked).
-#include "panel_access.h"
+#include "host/validate/panel_access.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "panel_access.h"
+#include "host/validate/panel_access.h"
 
 namespace qbvalidate {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "splitmix64.h"
+#include "host/lib/splitmix64.h"
 
 namespace qbvalidate {
 

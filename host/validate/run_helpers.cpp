@@ -1,4 +1,4 @@
-#include "run_helpers.h"
+#include "host/validate/run_helpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "effect_under_test.h"
-#include "group_context.h"
-#include "test_signals.h"
+#include "host/validate/effect_under_test.h"
+#include "host/validate/group_context.h"
+#include "host/validate/test_signals.h"
 
 namespace qbvalidate {
 

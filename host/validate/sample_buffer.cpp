@@ -1,10 +1,10 @@
-#include "sample_buffer.h"
+#include "host/validate/sample_buffer.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "block_marks.h"
 #include "boundary/exchange_records.h"
+#include "host/lib/block_marks.h"
 
 namespace qbvalidate {
 

@@ -1,4 +1,4 @@
-#include "test_signals.h"
+#include "host/validate/test_signals.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "random_source.h"
-#include "sample_buffer.h"
+#include "host/validate/random_source.h"
+#include "host/validate/sample_buffer.h"
 
 namespace qbvalidate {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "group_context.h"
+#include "host/validate/group_context.h"
 
 namespace qbvalidate {
 

@@ -1,12 +1,12 @@
-#include "validator.h"
+#include "host/validate/validator.h"
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
-#include "panel_access.h"
-#include "validation_groups.h"
+#include "host/validate/allocation_counter.h"
+#include "host/validate/panel_access.h"
+#include "host/validate/validation_groups.h"
 
 namespace qbvalidate {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "module_loader.h"
-#include "validate_options.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/validate_options.h"
 
 namespace qbvalidate {
 

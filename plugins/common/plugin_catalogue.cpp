@@ -1,4 +1,4 @@
-#include "plugin_catalogue.h"
+#include "plugins/common/plugin_catalogue.h"
 
 #include <cstdio>
 

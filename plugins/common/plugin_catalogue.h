@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter_config.h"
-#include "filter_limits.h"
+#include "engine/filter_config.h"
+#include "engine/filter_limits.h"
 
 // Every plugin the LADSPA library and the LV2 bundle hold, in one order (LADSPA's ids follow it):
 // - the adaptive filter, one plugin per length (block = length, the module control): labels

@@ -1,4 +1,4 @@
-#include "plugin_instance.h"
+#include "plugins/common/plugin_instance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter_limits.h"
-#include "plugin_catalogue.h"
-#include "streaming_filter.h"
+#include "engine/filter_limits.h"
+#include "plugins/common/plugin_catalogue.h"
+#include "plugins/common/streaming_filter.h"
 
 // One plugin instance as both plugin interfaces see it: seven ports connected by index, an
 // activation that starts a fresh stream, and runs of any number of frames. Port memory is read

@@ -1,11 +1,11 @@
-#include "streaming_filter.h"
+#include "plugins/common/streaming_filter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
-#include "dsp_memory.h"
+#include "dsp/dsp_memory.h"
 
 namespace {
 

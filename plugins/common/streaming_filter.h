@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "adaptive_filter.h"
+#include "engine/adaptive_filter.h"
 
 // The adaptive filter behind a stream of any block sizes: samples are gathered into the filter's
 // blocks of B (B = N unless partitioned), each full block runs through the filter, and its error

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "plugin_instance.h"
+#include "plugins/common/plugin_instance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "aec_settings.h"
+#include "plugins/spa_aec/aec_settings.h"
 
 #include <charconv>
 #include <cmath>

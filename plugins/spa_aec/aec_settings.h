@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "filter_config.h"
-#include "filter_limits.h"
+#include "engine/filter_config.h"
+#include "engine/filter_limits.h"
 
 // What the echo canceller runs, as `aec.args` of PipeWire's echo-cancel module sets it, and the
 // limits every setting is checked against before anything runs.
@@ -15,7 +15,7 @@ struct AecSettings {
     int32_t length = 4096;    // taps of each filter, a power of two
     int32_t partition = 256;  // samples per block, the latency; a power of two <= length
     double mu = filter_limits::kDefaultStepSize;  // a fraction of a full normalised step
-    StepControl control = StepControl::Robust;  // the engine's choice (filter_config.h)
+    StepControl control = StepControl::Robust;    // the engine's choice (filter_config.h)
 };
 
 // The limits. The shortest partition is PipeWire's smallest quantum and the longest its

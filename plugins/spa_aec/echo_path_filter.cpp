@@ -1,4 +1,4 @@
-#include "echo_path_filter.h"
+#include "plugins/spa_aec/echo_path_filter.h"
 
 bool EchoPathFilter::start(const AecSettings& settings, uint32_t rate) {
     // The engine's partitioned filter: `length` taps in blocks of the partition, adapting from

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "adaptive_filter.h"
-#include "aec_settings.h"
+#include "engine/adaptive_filter.h"
+#include "plugins/spa_aec/aec_settings.h"
 
 // The engine's filter as the echo canceller runs it: one block of `blockLength()` samples per
 // call, the far end as the reference, the microphone as the desired signal, the error out.

@@ -1,4 +1,4 @@
-#include "pair_canceller.h"
+#include "plugins/spa_aec/pair_canceller.h"
 
 #include <algorithm>
 #include <cfloat>

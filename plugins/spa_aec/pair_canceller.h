@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "aec_settings.h"
-#include "echo_path_filter.h"
+#include "plugins/spa_aec/aec_settings.h"
+#include "plugins/spa_aec/echo_path_filter.h"
 
 // One microphone channel and the far-end channel it is paired with, through one filter, for
 // calls of any length. Whole blocks are filtered straight from the caller's buffers. A call

@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "aec_settings.h"
-#include "pair_canceller.h"
+#include "plugins/spa_aec/aec_settings.h"
+#include "plugins/spa_aec/pair_canceller.h"
 
 namespace {
 

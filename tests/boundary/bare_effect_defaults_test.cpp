@@ -5,9 +5,9 @@
 #include <new>
 
 #include "boundary/le_effect.h"
-#include "host_model.h"
+#include "host/lib/host_model.h"
 #if !defined(_WIN32)
-#include "heap_counter.h"
+#include "tests/support/heap_counter.h"
 #endif
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "boundary/le_effect.h"
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

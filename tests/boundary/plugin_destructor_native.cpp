@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "heap_counter.h"
-#include "module_under_test.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/module_under_test.h"
 #include "ui/win32_compat.h"
 
 TEST(PlugInDestructor, FlagsZeroDestroysWithoutReleasingTheMemory) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

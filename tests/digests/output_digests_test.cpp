@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "engine_harness.h"
-#include "kernel_sets.h"
+#include "engine/adaptive_filter.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/support/kernel_sets.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The library allocator: 64-byte alignment, the raw address kept below the result, and
 // allocators of weak alignment.
-#include "dsp_memory.h"
+#include "dsp/dsp_memory.h"
 
 #include <gtest/gtest.h>
 

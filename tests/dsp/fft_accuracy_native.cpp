@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "fft_test_support.h"
+#include "tests/dsp/fft_test_support.h"
 
 namespace {
 

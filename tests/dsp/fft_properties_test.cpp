@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "fft_test_support.h"
+#include "tests/dsp/fft_test_support.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dsp_memory.h"
-#include "fft_test_support.h"
+#include "dsp/dsp_memory.h"
+#include "tests/dsp/fft_test_support.h"
 
 namespace {
 

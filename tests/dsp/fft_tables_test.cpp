@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
-#include "fft_internal.h"
-#include "fft_sine_table.h"
-#include "fft_test_support.h"
-#include "fft_twiddles.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_sine_table.h"
+#include "dsp/fft_twiddles.h"
+#include "tests/dsp/fft_test_support.h"
 
 namespace {
 

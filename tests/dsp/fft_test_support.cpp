@@ -1,4 +1,4 @@
-#include "fft_test_support.h"
+#include "tests/dsp/fft_test_support.h"
 
 #include <cmath>
 #include <limits>

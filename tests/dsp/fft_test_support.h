@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "complex64.h"
-#include "fft.h"
-#include "kernel_sets.h"
+#include "dsp/complex64.h"
+#include "dsp/fft.h"
+#include "tests/support/kernel_sets.h"
 
 using ComplexVector = std::vector<Complex64>;
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fft_kernel_set.h"
-#include "isa.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/isa.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The real-input transforms: against a long-double evaluation of the definition up to order 14
 // and against the complex transform above it, both directions, on every kernel set; packing of
 // bins 0 and N, Hermitian spectra, placement, work memory and the status codes.
-#include "real_fft.h"
+#include "dsp/real_fft.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "dsp_memory.h"
-#include "fft_test_support.h"
+#include "dsp/dsp_memory.h"
+#include "tests/dsp/fft_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The element-wise operations: check orders, element results at lengths around the groups of
 // four, aliasing, and signed zeros.
-#include "vector_ops.h"
+#include "dsp/vector_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dsp/dsp_memory.h"
-#include "engine_harness.h"
-#include "heap_counter.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/support/heap_counter.h"
 
 namespace {
 

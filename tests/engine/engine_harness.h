@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 // One effect of the module under test with its host, set up to stream blocks of one format:
 // the run's settings go into the panel's fields (where Start reads them), blocks go through

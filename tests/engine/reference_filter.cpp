@@ -1,4 +1,4 @@
-#include "reference_filter.h"
+#include "tests/engine/reference_filter.h"
 
 #include <cmath>
 #include <numbers>

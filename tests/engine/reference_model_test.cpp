@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "complex_oracle_filter.h"
-#include "engine_harness.h"
-#include "reference_filter.h"
+#include "tests/engine/complex_oracle_filter.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/engine/reference_filter.h"
 
 namespace {
 

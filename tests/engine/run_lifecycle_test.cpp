@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine_harness.h"
 #include "resource.h"
+#include "tests/engine/engine_harness.h"
 #include "ui/win32_compat.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine_harness.h"
-#include "reference_filter.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/engine/reference_filter.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine_harness.h"
-#include "reference_filter.h"
+#include "tests/engine/engine_harness.h"
+#include "tests/engine/reference_filter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine_harness.h"
+#include "tests/engine/engine_harness.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine_harness.h"
+#include "tests/engine/engine_harness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The filter's loops on every instruction-set level: the per-bin loops against the plain vector
 // operations and the formulas (the same arithmetic), the time-domain loops against their
 // definitions, with non-finite values where the recovery checks must see them.
-#include "filter_kernels.h"
+#include "engine/filter_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "fft_kernel_set.h"
-#include "filter_arithmetic.h"
-#include "kernel_sets.h"
-#include "vector_ops.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/vector_ops.h"
+#include "engine/filter_arithmetic.h"
+#include "tests/support/kernel_sets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "filter_run.h"
+#include "tests/engine_filter/filter_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "filter_test_access.h"
+#include "tests/engine_filter/filter_test_access.h"
 
 FilterSettings settingsFor(int32_t n, double mu, bool rules) {
     FilterSettings settings;

@@ -1,7 +1,7 @@
 #pragma once
 
 // What only the tests may do to a filter (AdaptiveFilter names this its friend).
-#include "adaptive_filter.h"
+#include "engine/adaptive_filter.h"
 
 struct AdaptiveFilterTestAccess {
     // False turns the recovery rules off (input taken as it comes, no self-reset), so that a run

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "dsp_memory.h"
-#include "filter_run.h"
+#include "dsp/dsp_memory.h"
+#include "engine/adaptive_filter.h"
+#include "tests/engine_filter/filter_run.h"
 
 namespace {
 

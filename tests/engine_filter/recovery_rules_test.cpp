@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "filter_run.h"
-#include "filter_test_access.h"
+#include "tests/engine_filter/filter_run.h"
+#include "tests/engine_filter/filter_test_access.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "demo_signals.h"
-#include "echo_paths.h"
-#include "filter_test_access.h"
-#include "isa_test_access.h"
+#include "engine/adaptive_filter.h"
+#include "host/cli/demo_signals.h"
+#include "host/cli/echo_paths.h"
+#include "tests/engine_filter/filter_test_access.h"
+#include "tests/support/isa_test_access.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "adaptive_filter.h"
-#include "demo_scenes.h"
-#include "filter_run.h"
-#include "reference_filter.h"
+#include "engine/adaptive_filter.h"
+#include "host/cli/demo_scenes.h"
+#include "tests/engine/reference_filter.h"
+#include "tests/engine_filter/filter_run.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ TEST_F(ArgumentErrors, EachSaysWhatAndExitsByTheRule) {
         const char* says;
         int status;
     } cases[] = {
-        {{"frobnicate"}, "the subcommands are info, demo, run, cancel, scenes and validate", kUsage},
+        {{"frobnicate"},
+         "the subcommands are info, demo, run, cancel, scenes and validate",
+         kUsage},
         {{"--module", folder.path("a.wav"), "rn"}, "'rn' is not a subcommand", kUsage},
         {{"--bogus"}, "--bogus", kUsage},
         {{"info", "--bogus"}, "--bogus", kUsage},

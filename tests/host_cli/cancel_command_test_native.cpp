@@ -8,7 +8,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 

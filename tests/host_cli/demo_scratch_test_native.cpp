@@ -15,7 +15,7 @@
 #include <limits>
 #include <thread>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 

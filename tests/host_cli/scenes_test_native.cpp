@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 

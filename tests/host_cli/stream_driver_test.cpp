@@ -1,6 +1,6 @@
 // The streaming driver a host program uses: one effect of the module under test, set up through
 // its parameters and streamed block by block.
-#include "stream_driver.h"
+#include "host/lib/stream_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

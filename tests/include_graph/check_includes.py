@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Checks the tree's #include "..." lines: no include circle between units (a header and its
-source file with the same stem count as one unit), nothing of the host side (host/, plugins/,
-python/) reaching into the module's effect/, panel/ or ui/, and nothing of boundary/ reaching
-into ui/. Prints each fault; exits 1 when there is one."""
+"""Checks the tree's #include "..." lines: the one include style (a header of the module spelled
+by its path from the module folder, "engine/adaptive_filter.h"; any other project header by its
+path from the repository root, "host/lib/module_loader.h"; never ".."), no include circle
+between units (a header and its source file with the same stem count as one unit), nothing of
+the host side (host/, plugins/, python/) reaching into the module's effect/, panel/ or ui/, and
+nothing of boundary/ reaching into ui/. Prints each fault; exits 1 when there is one."""
 
 import os
 import re
@@ -12,7 +14,7 @@ from collections import defaultdict
 MODULE = "PlugIn/Filter/Adaptive"
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 SKIPPED_DIRS = {"build", ".git", "__pycache__", "node_modules"}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 HOST_SIDE = ("host/", "plugins/", "python/")
 MODULE_INNER = tuple(f"{MODULE}/{room}/" for room in ("effect", "panel", "ui"))
@@ -47,6 +49,14 @@ def resolver(files):
         return matches[0] if matches else None
 
     return resolve
+
+
+def style_spelling(target):
+    """The one spelling of a project header: from the module folder inside the module, from the
+    repository root outside it."""
+    if target.startswith(MODULE + "/"):
+        return target[len(MODULE) + 1:]
+    return target
 
 
 def unit(path):
@@ -96,12 +106,23 @@ def main():
     edges = 0
     for path in files:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        for spelled in INCLUDE.findall(text):
+            lines = f.read().split("\n")
+        for number, line in enumerate(lines, start=1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            spelled = match.group(1)
             target = resolve(path, spelled)
             if target is None:
+                if ".." in spelled.split("/"):
+                    faults.append(f'{path}:{number}: #include "{spelled}" climbs with "..": '
+                                  "spell the header from the module folder or the repository root")
                 continue  # a generated or system header
             edges += 1
+            expected = style_spelling(target)
+            if spelled != expected:
+                faults.append(f'{path}:{number}: #include "{spelled}" should be '
+                              f'#include "{expected}"')
             if path.startswith(HOST_SIDE) and target.startswith(MODULE_INNER):
                 faults.append(f"{path} includes {target}: the host side reaches into the module")
             if path.startswith(f"{MODULE}/boundary/") and target.startswith(f"{MODULE}/ui/"):

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "panel_test_support.h"
+#include "tests/panel/panel_test_support.h"
 
 namespace {
 

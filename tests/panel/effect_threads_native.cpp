@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 #include "ui/message_pump.h"
 #include "ui/win32_compat.h"
 

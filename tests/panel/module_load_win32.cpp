@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "module_loader.h"
+#include "host/lib/module_loader.h"
 
 namespace {
 

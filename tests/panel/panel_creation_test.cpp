@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "panel_test_support.h"
+#include "tests/panel/panel_test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "panel_test_support.h"
+#include "tests/panel/panel_test_support.h"
 #include "ui/module_state.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "module_under_test.h"
 #include "panel/panel_template.h"
 #include "resource.h"
+#include "tests/support/module_under_test.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "effect/plugin.h"
-#include "module_under_test.h"
 #include "resource.h"
+#include "tests/support/module_under_test.h"
 #include "ui/message_pump.h"
 #include "ui/win32_compat.h"
 

@@ -1,5 +1,5 @@
 // Only the window's close command ends the panel; Enter and Escape leave it open.
-#include "hosted_panel.h"
+#include "tests/panel_actions/hosted_panel.h"
 
 namespace {
 

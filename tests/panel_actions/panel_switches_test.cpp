@@ -1,6 +1,6 @@
 // The panel's check boxes and its Reset button: the effect's fields they change and the host
 // requests around the change.
-#include "hosted_panel.h"
+#include "tests/panel_actions/hosted_panel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hosted_panel.h"
+#include "tests/panel_actions/hosted_panel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "hosted_panel.h"
+#include "tests/panel_actions/hosted_panel.h"
 
 namespace {
 

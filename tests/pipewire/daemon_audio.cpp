@@ -1,4 +1,4 @@
-#include "daemon_audio.h"
+#include "tests/pipewire/daemon_audio.h"
 
 #include <fftw3.h>
 #include <sndfile.h>

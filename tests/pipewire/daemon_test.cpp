@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "aec_settings.h"
-#include "daemon_audio.h"
-#include "echo_path_filter.h"
-#include "scene_metrics.h"
-#include "speech_scenes.h"
-#include "speex_peer.h"
+#include "host/cli/scene_metrics.h"
+#include "host/cli/speech_scenes.h"
+#include "host/cli/speex_peer.h"
+#include "plugins/spa_aec/aec_settings.h"
+#include "plugins/spa_aec/echo_path_filter.h"
+#include "tests/pipewire/daemon_audio.h"
 
 namespace {
 

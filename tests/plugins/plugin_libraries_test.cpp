@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin_instance.h"
-#include "streaming_filter.h"
+#include "plugins/common/plugin_instance.h"
+#include "plugins/common/streaming_filter.h"
 
 namespace {
 

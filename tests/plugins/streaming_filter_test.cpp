@@ -1,7 +1,7 @@
 // The streaming adapter: the same error stream for every way of cutting the input into blocks,
 // the filter's own blocks delayed by N, in-place use, restart and reset, and no allocation
 // while samples stream.
-#include "streaming_filter.h"
+#include "plugins/common/streaming_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "adaptive_filter.h"
 #include "dsp/dsp_memory.h"
-#include "heap_counter.h"
+#include "engine/adaptive_filter.h"
+#include "tests/support/heap_counter.h"
 
 namespace {
 

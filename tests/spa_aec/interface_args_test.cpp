@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "loaded_plugin.h"
+#include "tests/spa_aec/loaded_plugin.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "loaded_plugin.h"
+#include "tests/spa_aec/loaded_plugin.h"
 
 #include <dlfcn.h>
 #include <spa/utils/names.h>

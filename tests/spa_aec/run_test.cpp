@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "aec_settings.h"
-#include "allocation_counter.h"
-#include "echo_path_filter.h"
-#include "loaded_plugin.h"
-#include "module_loader.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/allocation_counter.h"
+#include "plugins/spa_aec/aec_settings.h"
+#include "plugins/spa_aec/echo_path_filter.h"
+#include "tests/spa_aec/loaded_plugin.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 // Switching the instruction-set level, which the module keeps to itself (IsaSelection): the
 // suites cover each kernel set through it.
-#include "isa.h"
+#include "dsp/isa.h"
 
 struct IsaTestAccess {
     static bool select(Isa isa) { return IsaSelection::select(isa); }

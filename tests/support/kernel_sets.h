@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isa_test_access.h"
+#include "tests/support/isa_test_access.h"
 
 inline std::vector<Isa> supportedIsas() {
     std::vector<Isa> isas;

@@ -1,4 +1,4 @@
-#include "module_under_test.h"
+#include "tests/support/module_under_test.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "effect_client.h"
-#include "host_model.h"
-#include "module_loader.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
 
 // The module the suites test: natively the module linked into the test program (so tests can
 // reach its headless windows), on Windows the real Quenbar.dll loaded by ordinal.

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "effect/module_entry.h"
-#include "module_loader.h"
-#include "panel_access.h"
+#include "host/lib/module_loader.h"
+#include "host/validate/panel_access.h"
+#include "host/validate/validator.h"
 #include "ui/message_pump.h"
-#include "validator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "boundary/exchange_records.h"
-#include "sample_buffer.h"
+#include "host/validate/sample_buffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A module made only of the window framework and an application whose start reports failure
 // (or, built with PANEL_APP_STARTS, success): the load must follow the application's answer.
-#include "win_app.h"
+#include "ui/win_app.h"
 
 class TestModuleApp : public CWinApp {
   public:

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "effect_client.h"
-#include "host_model.h"
-#include "module_loader.h"
+#include "host/lib/effect_client.h"
+#include "host/lib/host_model.h"
+#include "host/lib/module_loader.h"
 
 namespace {
 

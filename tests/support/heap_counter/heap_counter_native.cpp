@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "heap_counter.h"
+#include "tests/support/heap_counter.h"
 
 namespace {
 

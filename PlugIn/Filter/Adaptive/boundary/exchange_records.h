@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "calling_convention.h"
+#include "boundary/calling_convention.h"
 
 // Records that cross the boundary between the host and an effect. The host fixes their layout
 // for its 32-bit process; on 64-bit builds the field order is the same, pointers are 64 bits and

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "calling_convention.h"
+#include "boundary/calling_convention.h"
 
 struct LEEffect;
 

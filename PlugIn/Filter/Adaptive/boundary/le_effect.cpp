@@ -1,4 +1,4 @@
-#include "le_effect.h"
+#include "boundary/le_effect.h"
 
 #include <new>
 

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calling_convention.h"
-#include "exchange_records.h"
-#include "host_requests.h"
-#include "parameter_index.h"
-#include "pins.h"
-#include "window_handle.h"
+#include "boundary/calling_convention.h"
+#include "boundary/exchange_records.h"
+#include "boundary/host_requests.h"
+#include "boundary/parameter_index.h"
+#include "boundary/pins.h"
+#include "boundary/window_handle.h"
 
 struct LEEffectOps;
 

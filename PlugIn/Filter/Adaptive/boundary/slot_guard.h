@@ -27,7 +27,7 @@
 #define QB_SLOT_GUARD_FORCED_UNWIND 0
 #endif
 
-#include "calling_convention.h"
+#include "boundary/calling_convention.h"
 
 struct LEEffect;
 

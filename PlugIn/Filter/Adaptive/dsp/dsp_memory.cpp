@@ -1,4 +1,4 @@
-#include "dsp_memory.h"
+#include "dsp/dsp_memory.h"
 
 #include <cstdlib>
 #include <cstring>

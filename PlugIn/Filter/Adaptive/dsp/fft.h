@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "complex64.h"
-#include "dsp_status.h"
+#include "dsp/complex64.h"
+#include "dsp/dsp_status.h"
 
 // Scaling flags of dspFftCreate (exactly one of them).
 inline constexpr int32_t FFT_SCALE_FWD = 1;

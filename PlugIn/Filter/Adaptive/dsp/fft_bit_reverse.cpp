@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "fft_internal.h"
-#include "fft_kernel_set.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_kernel_set.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void fftBuildBitRevPairs(int32_t* pairs, int32_t order) {
 
 namespace {
 
-#include "fft_bit_reverse_tiles.inc"
+#include "dsp/fft_bit_reverse_tiles.inc"
 
 // Index i = 2k + e0 + (N/2) e1 goes to 2 rev(k) + e1 + (N/2) e0.
 inline void swapPair(Complex64* x, ptrdiff_t half, ptrdiff_t a, ptrdiff_t b) {

@@ -1,7 +1,7 @@
 // Which instruction-set levels have codelets.
-#include "fft_codelets.h"
+#include "dsp/fft_codelets.h"
 
-#include "isa.h"
+#include "dsp/isa.h"
 
 const FftCodelets* fftActiveCodelets() {
     return activeIsa() == Isa::Avx2 ? &fftCodeletsAvx2 : nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "complex64.h"
+#include "dsp/complex64.h"
 
 // Unrolled leaf passes and fused two-stage (radix-16) passes, for the kernel sets that have
 // them. They compute the radix-4 kernel's transform with the same factors (the records and their

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fft_codelets.h"
-#include "fft_twiddles.h"
+#include "dsp/fft_codelets.h"
+#include "dsp/fft_twiddles.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dsp_memory.h"
-#include "fft.h"
-#include "fft_internal.h"
-#include "fft_sine_table.h"
-#include "fft_twiddles.h"
+#include "dsp/dsp_memory.h"
+#include "dsp/fft.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_sine_table.h"
+#include "dsp/fft_twiddles.h"
 
 namespace {
 

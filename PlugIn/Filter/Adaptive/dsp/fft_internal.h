@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "complex64.h"
-#include "fft.h"
+#include "dsp/complex64.h"
+#include "dsp/fft.h"
 
 // Internal pieces of the FFT shared by creation, the transforms and the tests.
 

@@ -1,6 +1,6 @@
 // The FFT's kernel set of the active instruction-set level (isa.h).
-#include "fft_kernel_set.h"
-#include "isa.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/isa.h"
 
 const FftKernelSet& fftActiveKernels() {
     switch (activeIsa()) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "complex64.h"
+#include "dsp/complex64.h"
 
 // The inner loops of the transforms, one set per instruction-set level (isa.h). Every set computes
 // the same arithmetic; the wider ones only do it on more values at once.

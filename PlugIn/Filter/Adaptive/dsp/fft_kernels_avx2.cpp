@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fft_kernel_set.h"
-#include "fft_twiddles.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/fft_twiddles.h"
 
 namespace {
 
 // In this order (not sorted): the helpers every vector set shares, this set's Ops, the loops
 // over them.
 // clang-format off
-#include "isa_ops_m128.inc"
-#include "isa_ops_avx2.inc"
-#include "fft_kernels_simd.inc"
+#include "dsp/isa_ops_m128.inc"
+#include "dsp/isa_ops_avx2.inc"
+#include "dsp/fft_kernels_simd.inc"
 // clang-format on
 
 // Elements 2k, 2k + 1 and N/2 + 2k, N/2 + 2k + 1 are two adjacent pairs; the permutation sends
@@ -29,7 +29,7 @@ inline void reversedPairs(const Complex64* x, ptrdiff_t half, ptrdiff_t k2, __m2
     high = _mm256_permute2f128_pd(a, b, 0x31);
 }
 
-#include "fft_bit_reverse_tiles.inc"
+#include "dsp/fft_bit_reverse_tiles.inc"
 
 void bitRevInPlace(Complex64* x, int32_t order, const int32_t* pairs) {
     const ptrdiff_t half = ptrdiff_t{1} << (order - 1);

@@ -1,11 +1,11 @@
 // The portable kernel set: plain f64 arithmetic, one complex value at a time.
 #include <cstddef>
 
-#include "fft_kernel_set.h"
+#include "dsp/fft_kernel_set.h"
 
 namespace {
 
-#include "isa_ops_scalar.inc"
+#include "dsp/isa_ops_scalar.inc"
 
 // y_u = a0 + w4^u a2 + w4^2u a1 + w4^3u a3 for blocks holding residues 0, 2, 1, 3.
 template <bool Inverse>

@@ -3,17 +3,17 @@
 
 #include <cstddef>
 
-#include "fft_kernel_set.h"
-#include "fft_twiddles.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/fft_twiddles.h"
 
 namespace {
 
 // In this order (not sorted): the helpers every vector set shares, this set's Ops, the loops
 // over them.
 // clang-format off
-#include "isa_ops_m128.inc"
-#include "isa_ops_sse2.inc"
-#include "fft_kernels_simd.inc"
+#include "dsp/isa_ops_m128.inc"
+#include "dsp/isa_ops_sse2.inc"
+#include "dsp/fft_kernels_simd.inc"
 // clang-format on
 
 }  // namespace

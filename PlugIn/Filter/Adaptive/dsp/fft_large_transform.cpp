@@ -2,9 +2,9 @@
 // column transforms with level twiddles, recursively.
 #include <cstddef>
 
-#include "fft_codelets.h"
-#include "fft_internal.h"
-#include "fft_kernel_set.h"
+#include "dsp/fft_codelets.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_kernel_set.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dsp_memory.h"
-#include "fft_kernel_set.h"
-#include "fft_sine_table.h"
-#include "fft_twiddles.h"
-#include "real_fft.h"
+#include "dsp/dsp_memory.h"
+#include "dsp/fft_kernel_set.h"
+#include "dsp/fft_sine_table.h"
+#include "dsp/fft_twiddles.h"
+#include "dsp/real_fft.h"
 
 namespace {
 

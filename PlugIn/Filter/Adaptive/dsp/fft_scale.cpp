@@ -1,6 +1,6 @@
-#include "dsp_status.h"
-#include "fft_internal.h"
-#include "fft_kernel_set.h"
+#include "dsp/dsp_status.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_kernel_set.h"
 
 int32_t fftScale(double factor, double* data, int32_t count) {
     if (data == nullptr) return DSP_STATUS_NULL_POINTER;

@@ -1,4 +1,4 @@
-#include "fft_sine_table.h"
+#include "dsp/fft_sine_table.h"
 
 // sin(2*pi*k/1024) for k = 0..256, correctly rounded to f64; the last entry is exactly 1.
 const double fftSineTable[257] = {

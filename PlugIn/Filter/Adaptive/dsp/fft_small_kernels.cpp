@@ -1,6 +1,6 @@
 // Transforms of 1 to 32 points, unrolled by the compiler from one radix-2 template. Their only
 // constants are cos and sin of multiples of pi/16.
-#include "fft_internal.h"
+#include "dsp/fft_internal.h"
 
 namespace {
 

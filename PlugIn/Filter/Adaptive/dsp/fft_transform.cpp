@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp_memory.h"
-#include "fft.h"
-#include "fft_codelets.h"
-#include "fft_internal.h"
-#include "fft_kernel_set.h"
+#include "dsp/dsp_memory.h"
+#include "dsp/fft.h"
+#include "dsp/fft_codelets.h"
+#include "dsp/fft_internal.h"
+#include "dsp/fft_kernel_set.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fft_twiddles.h"
+#include "dsp/fft_twiddles.h"
 
 #include <cmath>
 #include <cstddef>

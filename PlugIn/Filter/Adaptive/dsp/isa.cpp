@@ -1,5 +1,5 @@
 // The run-time choice of the instruction-set level from the processor's features.
-#include "isa.h"
+#include "dsp/isa.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "power_of_two.h"
+#include "dsp/power_of_two.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "complex64.h"
-#include "dsp_status.h"
-#include "fft.h"
+#include "dsp/complex64.h"
+#include "dsp/dsp_status.h"
+#include "dsp/fft.h"
 
 // Transforms of L = 2N = 2^order real points (order 1 .. FFT_REAL_MAX_ORDER), computed by a
 // complex transform of N points (the even samples as real parts, the odd ones as imaginary

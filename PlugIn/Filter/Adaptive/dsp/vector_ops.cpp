@@ -1,5 +1,5 @@
 // Element-wise operations on Complex64 arrays.
-#include "vector_ops.h"
+#include "dsp/vector_ops.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "complex64.h"
-#include "dsp_status.h"
+#include "dsp/complex64.h"
+#include "dsp/dsp_status.h"
 
 // Element-wise operations on Complex64 arrays; len counts elements.
 int32_t dspAddInPlace(const Complex64* src, Complex64* srcdst, int32_t len);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "../dsp/dsp_memory.h"
+#include "dsp/dsp_memory.h"
 
 // A run's blocks as doubles, between the host's samples and the filter: the reference, desired
 // and error blocks of N values each. Allocated by Start, so that a block allocates nothing.

@@ -1,8 +1,8 @@
-#include "module_entry.h"
+#include "effect/module_entry.h"
 
 #include <new>
 
-#include "plugin.h"
+#include "effect/plugin.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../boundary/le_effect.h"
-#include "../ui/win_app.h"
+#include "boundary/le_effect.h"
+#include "ui/win_app.h"
 
 // The module's two exports (ordinals 1 and 2 in the Windows DLL).
 extern "C" {

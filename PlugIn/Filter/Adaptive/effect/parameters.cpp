@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../boundary/parameter_index.h"
-#include "../dsp/power_of_two.h"
-#include "../engine/filter_limits.h"
-#include "../settings/step_size.h"
-#include "plugin.h"
-#include "plugin_ops.h"
+#include "boundary/parameter_index.h"
+#include "dsp/power_of_two.h"
+#include "effect/plugin.h"
+#include "effect/plugin_ops.h"
+#include "engine/filter_limits.h"
+#include "settings/step_size.h"
 
 // The parameter table.
 

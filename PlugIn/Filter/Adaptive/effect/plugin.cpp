@@ -1,13 +1,13 @@
 // The effect object: its construction, name, pins and panel window, and its table of
 // operations, every slot entered through the boundary's guard.
-#include "plugin.h"
+#include "effect/plugin.h"
 
 #include <cstring>
 #include <new>
 
-#include "../boundary/slot_guard.h"
-#include "../ui/module_state.h"
-#include "plugin_ops.h"
+#include "boundary/slot_guard.h"
+#include "effect/plugin_ops.h"
+#include "ui/module_state.h"
 
 void copyEffectName(char* name) {
     std::strncpy(name, EFFECT_NAME, EFFECT_NAME_BYTES);

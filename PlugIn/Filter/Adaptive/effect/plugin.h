@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../boundary/le_effect.h"
-#include "../engine/adaptive_filter.h"
-#include "../panel/prop_dialog.h"
-#include "../settings/filter_settings.h"
-#include "block_staging.h"
+#include "boundary/le_effect.h"
+#include "effect/block_staging.h"
+#include "engine/adaptive_filter.h"
+#include "panel/prop_dialog.h"
+#include "settings/filter_settings.h"
 
 // What the module tells the host about its one kind of effect.
 inline constexpr char EFFECT_NAME[] = "Quenbar";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../boundary/le_effect.h"
+#include "boundary/le_effect.h"
 
 // The operations PlugIn overrides, each defined beside the part of the effect it belongs to.
 namespace plugin_ops {

@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 
-#include "../boundary/parameter_index.h"
-#include "../dsp/power_of_two.h"
-#include "../engine/filter_limits.h"
-#include "plugin.h"
-#include "plugin_ops.h"
-#include "sample_conversion.h"
+#include "boundary/parameter_index.h"
+#include "dsp/power_of_two.h"
+#include "effect/plugin.h"
+#include "effect/plugin_ops.h"
+#include "effect/sample_conversion.h"
+#include "engine/filter_limits.h"
 
 namespace {
 

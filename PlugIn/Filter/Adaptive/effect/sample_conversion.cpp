@@ -1,9 +1,9 @@
-#include "sample_conversion.h"
+#include "effect/sample_conversion.h"
 
 #include <cstring>
 #include <limits>
 
-#include "../boundary/exchange_records.h"
+#include "boundary/exchange_records.h"
 
 SampleType sampleTypeOf(int32_t flags) {
     switch (flags &

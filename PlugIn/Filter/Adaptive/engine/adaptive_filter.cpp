@@ -1,4 +1,4 @@
-#include "adaptive_filter.h"
+#include "engine/adaptive_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "../dsp/dsp_memory.h"
-#include "filter_limits.h"
+#include "dsp/dsp_memory.h"
+#include "engine/filter_limits.h"
 
 namespace {
 

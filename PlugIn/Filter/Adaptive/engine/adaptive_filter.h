@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../dsp/complex64.h"
-#include "../dsp/fft.h"
-#include "../dsp/real_fft.h"
-#include "filter_config.h"
-#include "filter_kernels.h"
-#include "robust_control.h"
+#include "dsp/complex64.h"
+#include "dsp/fft.h"
+#include "dsp/real_fft.h"
+#include "engine/filter_config.h"
+#include "engine/filter_kernels.h"
+#include "engine/robust_control.h"
 
 // The constrained frequency-domain block LMS filter (overlap-save, the step normalised per bin by
 // a recursive estimate of the reference power), partitioned: N taps in P = N / B partitions of

@@ -8,10 +8,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "../dsp/dsp_memory.h"
-#include "adaptive_filter.h"
-#include "filter_arithmetic.h"
-#include "robust_kernels.h"
+#include "dsp/dsp_memory.h"
+#include "engine/adaptive_filter.h"
+#include "engine/filter_arithmetic.h"
+#include "engine/robust_kernels.h"
 
 using namespace robust_control;
 

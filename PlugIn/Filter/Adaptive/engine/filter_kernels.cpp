@@ -1,14 +1,14 @@
 // The filter's scalar loops, and the set of the active instruction-set level.
-#include "filter_kernels.h"
+#include "engine/filter_kernels.h"
 
 #include <cmath>
 
-#include "../dsp/isa.h"
-#include "filter_arithmetic.h"
+#include "dsp/isa.h"
+#include "engine/filter_arithmetic.h"
 
 namespace {
 
-#include "../dsp/isa_ops_scalar.inc"
+#include "dsp/isa_ops_scalar.inc"
 
 void multiply(const Complex64* a, const Complex64* b, Complex64* product, int32_t count) {
     for (int32_t i = 0; i < count; ++i) store(product[i], mul(load(a[i]), load(b[i])));

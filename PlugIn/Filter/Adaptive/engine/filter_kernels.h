@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../dsp/complex64.h"
+#include "dsp/complex64.h"
 
 // The loops of the adaptive filter's block, one set per instruction-set level, following the
 // level the FFT runs at (dsp/isa.h chooses it for both): the per-bin loops of the adaptation

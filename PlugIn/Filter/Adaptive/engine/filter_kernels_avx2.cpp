@@ -5,18 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dsp/complex64.h"
-#include "filter_arithmetic.h"
-#include "filter_kernels.h"
+#include "dsp/complex64.h"
+#include "engine/filter_arithmetic.h"
+#include "engine/filter_kernels.h"
 
 namespace {
 
 // In this order (not sorted): the helpers every vector set shares, this set's Ops, the loops
 // over them.
 // clang-format off
-#include "../dsp/isa_ops_m128.inc"
-#include "../dsp/isa_ops_avx2.inc"
-#include "filter_kernels_simd.inc"
+#include "dsp/isa_ops_m128.inc"
+#include "dsp/isa_ops_avx2.inc"
+#include "engine/filter_kernels_simd.inc"
 // clang-format on
 
 }  // namespace

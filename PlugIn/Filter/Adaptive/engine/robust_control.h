@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../dsp/complex64.h"
+#include "dsp/complex64.h"
 
 // The robust step control's constants and state. Two weight sets share the filter's reference
 // spectra: the background (the filter's own weights and taps) adapts on every block; the

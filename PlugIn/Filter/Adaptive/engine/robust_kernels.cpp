@@ -1,9 +1,9 @@
 // The robust control's scalar loops, and the set of the active instruction-set level.
-#include "robust_kernels.h"
+#include "engine/robust_kernels.h"
 
-#include "../dsp/isa.h"
-#include "filter_arithmetic.h"
-#include "robust_control.h"
+#include "dsp/isa.h"
+#include "engine/filter_arithmetic.h"
+#include "engine/robust_control.h"
 
 namespace {
 

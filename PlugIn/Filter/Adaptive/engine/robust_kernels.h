@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "../dsp/complex64.h"
+#include "dsp/complex64.h"
 
 // The robust step control's loops (robust_control.h), one set per instruction-set level, as the
 // filter's own loops (filter_kernels.h). Each adds its block's sums into the caller's array.

@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../dsp/complex64.h"
-#include "filter_arithmetic.h"
-#include "robust_control.h"
-#include "robust_kernels.h"
+#include "dsp/complex64.h"
+#include "engine/filter_arithmetic.h"
+#include "engine/robust_control.h"
+#include "engine/robust_kernels.h"
 
 namespace {
 
 // clang-format off
-#include "../dsp/isa_ops_m128.inc"
-#include "../dsp/isa_ops_avx2.inc"
-#include "robust_kernels_simd.inc"
+#include "dsp/isa_ops_m128.inc"
+#include "dsp/isa_ops_avx2.inc"
+#include "engine/robust_kernels_simd.inc"
 // clang-format on
 
 }  // namespace

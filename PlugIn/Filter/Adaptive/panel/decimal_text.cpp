@@ -1,9 +1,9 @@
-#include "decimal_text.h"
+#include "panel/decimal_text.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "numeric_text.h"
+#include "panel/numeric_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "edit_ext.h"
+#include "panel/edit_ext.h"
 
 #include <cfloat>
 #include <cstring>
 
-#include "numeric_text.h"
+#include "panel/numeric_text.h"
 
 QB_BEGIN_MESSAGE_MAP(CEditExt, CEdit)
 QB_ON_WM_MOUSEWHEEL()

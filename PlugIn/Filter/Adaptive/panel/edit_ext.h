@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../ui/edit.h"
+#include "ui/edit.h"
 
 // Posted to a field's parent: wParam the field's control id, lParam 0.
 inline constexpr UINT WM_VALUE_COMMITTED = WM_APP + 1;

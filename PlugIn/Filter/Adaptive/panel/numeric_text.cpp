@@ -1,4 +1,4 @@
-#include "numeric_text.h"
+#include "panel/numeric_text.h"
 
 #include <cfloat>
 #include <charconv>

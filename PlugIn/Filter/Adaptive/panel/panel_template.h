@@ -4,6 +4,6 @@
 // cmake/RcDialogTable.cmake): the same ids, texts, positions, sizes and styles. The headless
 // backend makes the panel from it; tests hold the DLL's resource against it.
 
-#include "../ui/dialog_template.h"
+#include "ui/dialog_template.h"
 
 extern const qbui::DialogTemplate kPanelTemplate;

@@ -1,16 +1,16 @@
 // The effect's settings panel, PropDialog, whole: its window and controls, the view of the
 // effect's settings, and its answers to the user's actions.
-#include "prop_dialog.h"
+#include "panel/prop_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "../boundary/parameter_index.h"
-#include "../dsp/power_of_two.h"
-#include "../engine/filter_limits.h"
-#include "../settings/step_size.h"
-#include "decimal_text.h"
-#include "numeric_text.h"
+#include "boundary/parameter_index.h"
+#include "dsp/power_of_two.h"
+#include "engine/filter_limits.h"
+#include "panel/decimal_text.h"
+#include "panel/numeric_text.h"
+#include "settings/step_size.h"
 
 QB_BEGIN_MESSAGE_MAP(PropDialog, CDialog)
 QB_ON_WM_CLOSE()

@@ -8,15 +8,15 @@
 #include <string>
 #include <thread>
 
-#include "../boundary/le_effect.h"
-#include "../resource.h"
-#include "../settings/filter_settings.h"
-#include "../ui/button.h"
-#include "../ui/combo_box.h"
-#include "../ui/dialog.h"
-#include "../ui/module_state.h"
-#include "../ui/static_text.h"
-#include "edit_ext.h"
+#include "boundary/le_effect.h"
+#include "panel/edit_ext.h"
+#include "resource.h"
+#include "settings/filter_settings.h"
+#include "ui/button.h"
+#include "ui/combo_box.h"
+#include "ui/dialog.h"
+#include "ui/module_state.h"
+#include "ui/static_text.h"
 
 // An update of the view posted to the panel's thread: wParam names it, lParam carries its value.
 inline constexpr UINT WM_PANEL_UPDATE = WM_APP + 2;

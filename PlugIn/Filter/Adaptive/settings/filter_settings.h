@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../engine/filter_limits.h"
+#include "engine/filter_limits.h"
 
 // The settings of the filter as the effect keeps them, in one place. The host's parameter and
 // state operations and the panel's handlers write them; the parameter and state operations,

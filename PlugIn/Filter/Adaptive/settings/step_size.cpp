@@ -1,8 +1,8 @@
-#include "step_size.h"
+#include "settings/step_size.h"
 
 #include <cstdio>
 
-#include "../engine/filter_limits.h"
+#include "engine/filter_limits.h"
 
 BoundedStepSize boundStepSize(double value) {
     using namespace filter_limits;

@@ -3,7 +3,7 @@
 // What the framework's common code asks of a window backend (ui/win32 or ui/headless).
 // Internal to the framework.
 
-#include "win32_compat.h"
+#include "ui/win32_compat.h"
 
 class CWnd;
 class CDialog;

@@ -1,4 +1,4 @@
-#include "button.h"
+#include "ui/button.h"
 
 int CButton::GetCheck() const {
     return m_hWnd == nullptr ? BST_UNCHECKED

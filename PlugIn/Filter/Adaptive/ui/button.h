@@ -2,7 +2,7 @@
 
 // A push button or check box.
 
-#include "wnd.h"
+#include "ui/wnd.h"
 
 class CButton : public CWnd {
   public:

@@ -1,4 +1,4 @@
-#include "cmd_target.h"
+#include "ui/cmd_target.h"
 
 const qbui::MessageMap* CCmdTarget::GetMessageMap() const {
     return GetThisMessageMap();

@@ -3,7 +3,7 @@
 // The root of the framework's classes: an object that can receive messages through a message
 // map.
 
-#include "message_map.h"
+#include "ui/message_map.h"
 
 class CCmdTarget {
   public:

@@ -1,4 +1,4 @@
-#include "combo_box.h"
+#include "ui/combo_box.h"
 
 namespace {
 int asInt(LRESULT r) {

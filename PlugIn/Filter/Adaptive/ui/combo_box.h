@@ -2,7 +2,7 @@
 
 // A combo box: a list of texts, each with a word of item data, and at most one selection.
 
-#include "wnd.h"
+#include "ui/wnd.h"
 
 class CComboBox : public CWnd {
   public:

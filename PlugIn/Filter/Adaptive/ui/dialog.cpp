@@ -1,7 +1,7 @@
-#include "dialog.h"
+#include "ui/dialog.h"
 
-#include "backend.h"
-#include "module_state.h"
+#include "ui/backend.h"
+#include "ui/module_state.h"
 
 QB_BEGIN_MESSAGE_MAP(CDialog, CWnd){WM_INITDIALOG, 0, 0,
                                     [](CCmdTarget* target, WPARAM, LPARAM) -> LRESULT {

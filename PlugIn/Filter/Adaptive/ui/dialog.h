@@ -3,7 +3,7 @@
 // A dialog made from a template resource of the module, modeless: Create makes the window with
 // its controls, binds the controls to their objects (DoDataExchange) and runs OnInitDialog.
 
-#include "wnd.h"
+#include "ui/wnd.h"
 
 class CDataExchange {
   public:

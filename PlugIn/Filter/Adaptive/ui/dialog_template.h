@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "win32_compat.h"
+#include "ui/win32_compat.h"
 
 namespace qbui {
 

@@ -1,4 +1,4 @@
-#include "edit.h"
+#include "ui/edit.h"
 
 void CEdit::LimitText(int maxChars) {
     SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);

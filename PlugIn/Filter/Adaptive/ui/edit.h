@@ -2,7 +2,7 @@
 
 // A single-line edit control.
 
-#include "wnd.h"
+#include "ui/wnd.h"
 
 class CEdit : public CWnd {
   public:

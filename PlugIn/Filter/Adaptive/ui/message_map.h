@@ -4,7 +4,7 @@
 // its own class's list, then in its base's, and so on. An entry holds a small function that
 // unpacks the message's words and calls the class's handler.
 
-#include "win32_compat.h"
+#include "ui/win32_compat.h"
 
 class CCmdTarget;
 

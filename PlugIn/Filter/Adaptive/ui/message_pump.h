@@ -4,7 +4,7 @@
 // while delivering), keyboard messages to a dialog through the dialog manager as a host loop
 // does. Returns the number of messages delivered.
 
-#include "win32_compat.h"
+#include "ui/win32_compat.h"
 
 namespace qbui {
 

@@ -1,6 +1,6 @@
-#include "module_state.h"
+#include "ui/module_state.h"
 
-#include "backend.h"
+#include "ui/backend.h"
 
 namespace qbui {
 

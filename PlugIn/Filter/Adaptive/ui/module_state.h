@@ -3,7 +3,7 @@
 // The module's own state: the instance whose resources dialogs are made from. Code that creates
 // or touches the panel switches to it for its duration and restores the caller's state after.
 
-#include "win32_compat.h"
+#include "ui/win32_compat.h"
 
 namespace qbui {
 

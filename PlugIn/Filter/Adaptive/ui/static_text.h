@@ -2,6 +2,6 @@
 
 // A static text control.
 
-#include "wnd.h"
+#include "ui/wnd.h"
 
 class CStatic : public CWnd {};

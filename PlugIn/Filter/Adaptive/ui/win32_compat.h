@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "../boundary/window_handle.h"
+#include "boundary/window_handle.h"
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;

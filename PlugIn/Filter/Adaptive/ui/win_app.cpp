@@ -1,6 +1,6 @@
-#include "win_app.h"
+#include "ui/win_app.h"
 
-#include "module_state.h"
+#include "ui/module_state.h"
 
 namespace {
 CWinApp* g_moduleApp = nullptr;

@@ -4,8 +4,8 @@
 // its InitInstance after the framework has captured the module's instance, and fails when
 // InitInstance reports failure.
 
-#include "cmd_target.h"
-#include "win32_compat.h"
+#include "ui/cmd_target.h"
+#include "ui/win32_compat.h"
 
 class CWinApp : public CCmdTarget {
     QB_DECLARE_MESSAGE_MAP()

@@ -1,6 +1,6 @@
-#include "wnd.h"
+#include "ui/wnd.h"
 
-#include "backend.h"
+#include "ui/backend.h"
 
 QB_BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 QB_END_MESSAGE_MAP()

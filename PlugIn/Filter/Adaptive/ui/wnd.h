@@ -5,8 +5,8 @@
 // (Default). Every operation is safe on an object without a window: it does nothing and returns
 // 0, FALSE or null.
 
-#include "cmd_target.h"
-#include "win32_compat.h"
+#include "ui/cmd_target.h"
+#include "ui/win32_compat.h"
 
 class CWnd : public CCmdTarget {
     QB_DECLARE_MESSAGE_MAP()

@@ -1,7 +1,7 @@
 // Binding headless windows to framework objects.
-#include "../backend.h"
-#include "../wnd.h"
-#include "window_store.h"
+#include "ui/backend.h"
+#include "ui/headless/window_store.h"
+#include "ui/wnd.h"
 
 namespace qbui::backend {
 

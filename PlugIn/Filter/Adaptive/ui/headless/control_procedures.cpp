@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "window_store.h"
+#include "ui/headless/window_store.h"
 
 namespace qbui::headless {
 

@@ -1,9 +1,9 @@
 // Modeless dialogs from the templates registered for a module, as CreateDialogParam makes them:
 // the dialog, then its controls in template order, then WM_INITDIALOG to the bound object.
-#include "../backend.h"
-#include "../dialog.h"
-#include "../dialog_template.h"
-#include "window_store.h"
+#include "ui/backend.h"
+#include "ui/dialog.h"
+#include "ui/dialog_template.h"
+#include "ui/headless/window_store.h"
 
 namespace qbui::backend {
 

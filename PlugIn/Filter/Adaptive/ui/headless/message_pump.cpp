@@ -2,9 +2,9 @@
 // control of a dialog go through the dialog manager first, as IsDialogMessage does in a host's
 // loop: Enter and Escape become the dialog's OK and Cancel commands unless the control asks for
 // them (WM_GETDLGCODE).
-#include "../message_pump.h"
+#include "ui/message_pump.h"
 
-#include "window_store.h"
+#include "ui/headless/window_store.h"
 
 namespace qbui {
 

@@ -1,5 +1,5 @@
 // The natively built module's instance: a token that names the module's resources.
-#include "../win_app.h"
+#include "ui/win_app.h"
 
 namespace qbui {
 

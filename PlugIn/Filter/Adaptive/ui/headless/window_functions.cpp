@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "../win32_compat.h"
-#include "window_store.h"
+#include "ui/headless/window_store.h"
+#include "ui/win32_compat.h"
 
 using qbui::headless::findWindow;
 

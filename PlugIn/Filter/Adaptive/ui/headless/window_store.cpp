@@ -1,4 +1,4 @@
-#include "window_store.h"
+#include "ui/headless/window_store.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "../wnd.h"
+#include "ui/wnd.h"
 
 namespace qbui::headless {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../win32_compat.h"
+#include "ui/win32_compat.h"
 
 class CWnd;
 

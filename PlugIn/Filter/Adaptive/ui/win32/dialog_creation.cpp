@@ -1,6 +1,6 @@
 // Modeless dialogs from the module's template resources.
-#include "../backend.h"
-#include "../dialog.h"
+#include "ui/backend.h"
+#include "ui/dialog.h"
 
 namespace {
 

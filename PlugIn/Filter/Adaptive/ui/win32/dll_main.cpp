@@ -1,6 +1,6 @@
 // The DLL's load and unload: the framework captures the module's instance and starts the
 // module's application; a failing start fails the load.
-#include "../win_app.h"
+#include "ui/win_app.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {

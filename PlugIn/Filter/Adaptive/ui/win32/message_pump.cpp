@@ -1,10 +1,10 @@
 // A host's message loop: dialog keyboard handling for dialogs, translation and dispatch for
 // everything else.
-#include "../message_pump.h"
+#include "ui/message_pump.h"
 
 #include <cstring>
 
-#include "../win32_compat.h"
+#include "ui/win32_compat.h"
 
 namespace {
 

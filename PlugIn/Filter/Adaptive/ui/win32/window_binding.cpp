@@ -1,7 +1,7 @@
 // Binding real windows to their framework objects: the window's procedure is replaced by one
 // that hands each message to the object, which calls the old procedure for the default.
-#include "../backend.h"
-#include "../wnd.h"
+#include "ui/backend.h"
+#include "ui/wnd.h"
 
 namespace {
 
