@@ -66,7 +66,8 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     }
     std::string error;
     const int64_t block = blockOf(options);
-    auto streams = RecordingStreams::open(options, block, options.length, "--length", &error);
+    auto streams = RecordingStreams::open(options, SampleChoice::Double, block, options.length,
+                                          "--length", &error);
     if (!streams) return commandFailure(error);
     if (!streams->createOutputs({}, &error)) return commandFailure(error);
 
@@ -80,12 +81,13 @@ int runCancelCommand(const CancelOptions& options, std::FILE* out) {
     config.sampleRate = streams->sampleRate();
     AdaptiveFilter filter;
     if (!filter.start(config)) {
-        return commandFailure("no memory for a filter of " + std::to_string(options.length) +
-                              " taps");
+        return commandFailure("not enough memory for a filter of " +
+                              std::to_string(options.length) + " taps in blocks of " +
+                              std::to_string(block) + "; use a smaller --length");
     }
     EngineBlocks blocks(filter);
-    const bool wantTaps = !options.tapsPath.empty() || !streams->truth().empty();
-    const bool streamed = streams->stream(blocks, SampleChoice::Double, wantTaps, "cancel", &error);
+    const bool wantTaps = streams->wantsTaps();
+    const bool streamed = streams->stream(blocks, "cancel", &error);
     const uint64_t selfResets = filter.selfResets();
     const uint64_t backgroundResets = filter.backgroundResets();
     filter.stop();

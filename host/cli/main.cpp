@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "host/cli/default_module_path.h"
@@ -277,7 +278,7 @@ int main(int argc, char** argv) {
     }
 
     const CLI::App* command = parsedCommand(app);
-    const int status = [&] {
+    const auto dispatch = [&] {
         if (validate->parsed()) return runValidateCommand(modulePath, validateOptions, stdout);
 #if QUENBAR_HOST_HAS_SOUND_FILES
         // The scenes run the engine's filter itself: no module to load.
@@ -311,7 +312,17 @@ int main(int argc, char** argv) {
         }
 #endif
         return int{kExitFailure};
-    }();
+    };
+    int status = kExitFailure;
+    try {
+        status = dispatch();
+    } catch (const std::bad_alloc&) {
+        // What a command did not foresee: the objects it made (its temporary outputs among them)
+        // are gone by here, so the failure leaves nothing behind.
+        std::fprintf(stderr, "error: not enough memory for quenbar-host %s\n",
+                     command != nullptr ? command->get_name().c_str() : "");
+        status = kExitFailure;
+    }
     // A value the subcommand found out of range: its usage follows the error.
     if (status == kExitUsage) std::fputs(usageText(app, command).c_str(), stderr);
     return status;

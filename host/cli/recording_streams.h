@@ -48,12 +48,14 @@ struct StreamMeasures {
 class RecordingStreams {
   public:
     // Opens the two recordings and checks them against each other and against blocks of
-    // `blockLength` frames for a filter of `tapCount` taps (`lengthOption` names the filter's
-    // length in messages), reads the known response and chooses the error's format. Null and a
-    // one-line reason in *error when any of it fails.
+    // `blockLength` frames of the sample type `samples` for a filter of `tapCount` taps
+    // (`lengthOption` names the filter's length in messages), reads the known response, chooses
+    // the error's format and reserves every buffer of the block loop. Null and a one-line
+    // reason in *error when any of it fails ("not enough memory for …" among them).
     static std::unique_ptr<RecordingStreams> open(const RecordingOptions& options,
-                                                  int64_t blockLength, int64_t tapCount,
-                                                  const char* lengthOption, std::string* error);
+                                                  SampleChoice samples, int64_t blockLength,
+                                                  int64_t tapCount, const char* lengthOption,
+                                                  std::string* error);
     ~RecordingStreams();
     RecordingStreams(const RecordingStreams&) = delete;
     RecordingStreams& operator=(const RecordingStreams&) = delete;
@@ -63,6 +65,8 @@ class RecordingStreams {
     const SoundFile& target() const { return *target_; }
     int sampleRate() const { return target_->info().samplerate; }
     const std::vector<double>& truth() const { return truth_; }
+    // The taps of every whole block are kept: for --taps, or measured against --truth.
+    bool wantsTaps() const { return !options_->tapsPath.empty() || !truth_.empty(); }
     int errorFormat() const { return errorFormat_; }
     // "OUT.wav (WAV, 16-bit PCM)", or standard output.
     std::string describeError() const;
@@ -75,11 +79,11 @@ class RecordingStreams {
     TemporaryOutput& extraOutput(size_t i) { return *extraTemps_[i]; }
 
     // Every block of the target through the filter (a partial last one as --tail says), in the
-    // chosen sample type, until the end or a stop signal; the filter is started and stopped by
-    // the caller. With `wantTaps` the taps of every whole block are kept (and measured against
-    // the known response). False and a one-line reason when a block or the error's file fails.
-    bool stream(BlockFilter& filter, SampleChoice samples, bool wantTaps, const char* label,
-                std::string* error);
+    // sample type chosen at open, until the end or a stop signal; the filter is started and
+    // stopped by the caller. With wantsTaps() the taps of every whole block are kept (and
+    // measured against the known response). Allocates nothing. False and a one-line reason when
+    // a block or the error's file fails.
+    bool stream(BlockFilter& filter, const char* label, std::string* error);
     const StreamMeasures& measures() const { return *measures_; }
 
     // 0, or after a stop signal the exit status (128 + the signal), the reason said on stderr.
@@ -93,7 +97,13 @@ class RecordingStreams {
 
   private:
     RecordingStreams() = default;
+    // The buffers stream() uses, sized before any output is made; false and why not.
+    bool reserveBlocks(const char* lengthOption, std::string* error);
+    // "not enough memory for blocks of … (… MiB)"; with `lengthOption` what makes them smaller.
+    std::string blocksMemoryMessage(const char* lengthOption) const;
     const RecordingOptions* options_ = nullptr;
+    SampleChoice samples_ = SampleChoice::Double;
+    const char* lengthOption_ = "";
     int64_t blockLength_ = 0;
     int64_t tapCount_ = 0;
     std::unique_ptr<SoundFile> source_;
@@ -105,4 +115,8 @@ class RecordingStreams {
     std::vector<std::unique_ptr<TemporaryOutput>> extraTemps_;
     std::unique_ptr<SoundFile> errorFile_;
     std::unique_ptr<StreamMeasures> measures_;
+    // One block of each signal in the sample type (f64 storage keeps every type aligned), and
+    // the target's and the error's as doubles for the meter when the type is not f64.
+    std::vector<double> sourceBlock_, targetBlock_, errorBlock_;
+    std::vector<double> targetValues_, errorValues_;
 };

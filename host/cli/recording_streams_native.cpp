@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <tuple>
 
 #include "host/cli/echo_scene.h"
@@ -36,15 +37,21 @@ bool readTruth(const std::string& path, std::vector<double>* truth, std::string*
     return true;
 }
 
-// The taps as a CSV text.
-std::string tapsCsv(const std::vector<double>& taps) {
-    std::string text = "index,tap\n";
-    char line[64];
+// The taps as a CSV text, written in pieces of a fixed size (a text of every tap at once would
+// take about 25 bytes a tap).
+bool writeTapsCsv(const std::vector<double>& taps, TemporaryOutput& output, std::string* error) {
+    char piece[1 << 16];
+    size_t used = static_cast<size_t>(std::snprintf(piece, sizeof piece, "index,tap\n"));
     for (size_t i = 0; i < taps.size(); ++i) {
-        std::snprintf(line, sizeof line, "%zu,%.17g\n", i, taps[i]);
-        text += line;
+        constexpr size_t kLongestLine = 48;  // an index and a %.17g number
+        if (used + kLongestLine > sizeof piece) {
+            if (!output.writeAll(piece, used, error)) return false;
+            used = 0;
+        }
+        used += static_cast<size_t>(
+            std::snprintf(piece + used, sizeof piece - used, "%zu,%.17g\n", i, taps[i]));
     }
-    return text;
+    return output.writeAll(piece, used, error);
 }
 
 }  // namespace
@@ -52,11 +59,13 @@ std::string tapsCsv(const std::vector<double>& taps) {
 RecordingStreams::~RecordingStreams() = default;
 
 std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions& options,
-                                                         int64_t blockLength, int64_t tapCount,
-                                                         const char* lengthOption,
+                                                         SampleChoice samples, int64_t blockLength,
+                                                         int64_t tapCount, const char* lengthOption,
                                                          std::string* error) {
     std::unique_ptr<RecordingStreams> streams(new RecordingStreams());
     streams->options_ = &options;
+    streams->samples_ = samples;
+    streams->lengthOption_ = lengthOption;
     streams->blockLength_ = blockLength;
     streams->tapCount_ = tapCount;
     streams->source_ = SoundFile::openForReading(options.sourcePath, error);
@@ -128,7 +137,51 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
                  "; choose another --error-subtype (pcm16, pcm24, float, double)";
         return nullptr;
     }
+    if (!streams->reserveBlocks(lengthOption, error)) return nullptr;
     return streams;
+}
+
+std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) const {
+    const auto n = static_cast<double>(blockLength_);
+    const bool doubles = samples_ == SampleChoice::Double || samples_ == SampleChoice::Play;
+    const double perFrame =
+        3.0 * static_cast<double>(qbhost::sampleBytes(sampleType(samples_).flags)) +
+        static_cast<double>(sizeof(double)) *
+            (source_->info().channels + target_->info().channels + (doubles ? 0 : 3));
+    char size[32];
+    std::snprintf(size, sizeof size, "%.0f", n * perFrame / (1 << 20));
+    return "not enough memory for blocks of " + std::to_string(blockLength_) + " samples (" + size +
+           " MiB for the recordings' and the error's blocks); use a smaller " + lengthOption;
+}
+
+bool RecordingStreams::reserveBlocks(const char* lengthOption, std::string* error) {
+    const auto n = static_cast<size_t>(blockLength_);
+    const size_t bytes = n * qbhost::sampleBytes(sampleType(samples_).flags);
+    const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
+    const bool doubles = samples_ == SampleChoice::Double || samples_ == SampleChoice::Play;
+    const int rate = sampleRate();
+    // A recording on a pipe has no length known before its end: its windows grow as it comes.
+    const int64_t expected = target_->knownFrames();
+    try {
+        sourceBlock_.assign(words, 0.0);
+        targetBlock_.assign(words, 0.0);
+        errorBlock_.assign(words, 0.0);
+        targetValues_.assign(doubles ? 0 : n, 0.0);
+        errorValues_.assign(doubles ? 0 : n, 0.0);
+        source_->reserveFrames(n);
+        target_->reserveFrames(n);
+        measures_ = std::make_unique<StreamMeasures>(static_cast<size_t>(rate));
+        StreamMeasures& m = *measures_;
+        if (wantsTaps()) m.lastWholeTaps.assign(static_cast<size_t>(tapCount_), 0.0);
+        m.sourceKept.reserve(kLagFrames);
+        m.targetKept.reserve(kLagFrames);
+        m.erle.reserveFor(static_cast<size_t>(std::max<int64_t>(expected, 0)));
+        m.misalignment.reserve(static_cast<size_t>(expected / rate + 2));
+    } catch (const std::bad_alloc&) {
+        *error = blocksMemoryMessage(lengthOption);
+        return false;
+    }
+    return true;
 }
 
 std::string RecordingStreams::describeError() const {
@@ -156,60 +209,59 @@ bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
         SoundFile::openForWriting(options.errorToStdout() ? "standard output" : options.errorPath,
                                   options.errorToStdout() ? STDOUT_FILENO : errorTemp_->fd(),
                                   errorFormat_, sampleRate(), error);
-    return errorFile_ != nullptr;
+    if (!errorFile_) return false;
+    try {
+        errorFile_->reserveFrames(static_cast<size_t>(blockLength_));
+    } catch (const std::bad_alloc&) {
+        *error = blocksMemoryMessage(lengthOption_);
+        return false;
+    }
+    return true;
 }
 
-bool RecordingStreams::stream(BlockFilter& filter, SampleChoice samples, bool wantTaps,
-                              const char* label, std::string* error) {
+bool RecordingStreams::stream(BlockFilter& filter, const char* label, std::string* error) {
     const RecordingOptions& options = *options_;
+    const SampleChoice samples = samples_;
     const auto n = static_cast<size_t>(blockLength_);
-    const size_t bytes = n * qbhost::sampleBytes(sampleType(samples).flags);
-    // f64 storage keeps every sample type aligned.
-    const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
-    std::vector<double> sourceBlock(words), targetBlock(words), errorBlock(words);
+    double* sourceBlock = sourceBlock_.data();
+    double* targetBlock = targetBlock_.data();
+    double* errorBlock = errorBlock_.data();
     // The blocks as doubles for the meter: f64 blocks as they are, other types converted.
     const bool doubles = samples == SampleChoice::Double || samples == SampleChoice::Play;
-    std::vector<double> targetValues(doubles ? 0 : n), errorValues(doubles ? 0 : n);
-    const double* targetMeasured = doubles ? targetBlock.data() : targetValues.data();
-    const double* errorMeasured = doubles ? errorBlock.data() : errorValues.data();
+    const double* targetMeasured = doubles ? targetBlock : targetValues_.data();
+    const double* errorMeasured = doubles ? errorBlock : errorValues_.data();
     const int rate = sampleRate();
-    measures_ = std::make_unique<StreamMeasures>(static_cast<size_t>(rate));
     StreamMeasures& m = *measures_;
+    const bool wantTaps = wantsTaps();
     const auto tapCount = static_cast<size_t>(tapCount_);
-    if (wantTaps) m.lastWholeTaps.assign(tapCount, 0.0);
-    m.sourceKept.reserve(kLagFrames);
-    m.targetKept.reserve(kLagFrames);
     // A recording on a pipe has no length known before its end: no progress is shown then.
     const int64_t expected = target_->knownFrames();
-    m.erle.reserveFor(static_cast<size_t>(std::max<int64_t>(expected, 0)));
-    m.misalignment.reserve(static_cast<size_t>(expected / rate + 2));
     ProgressMeter progress(label, static_cast<double>(expected), !options.quiet && expected > 0);
     std::optional<double> lastWholeMisalignment;
     for (;;) {
         if (stopSignal() != 0) break;
         const size_t got =
-            target_->readChannel(options.targetChannelIndex(), samples, targetBlock.data(), n);
+            target_->readChannel(options.targetChannelIndex(), samples, targetBlock, n);
         if (got == 0) break;
         if (got < n && options.tail == "drop") {
             m.dropped = got;
             break;
         }
         m.sourceFrames +=
-            source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock.data(), n);
+            source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock, n);
         for (size_t k = 0; k < got && m.targetKept.size() < kLagFrames; ++k) {
-            m.sourceKept.push_back(sampleValue(sourceBlock.data(), samples, k));
-            m.targetKept.push_back(sampleValue(targetBlock.data(), samples, k));
+            m.sourceKept.push_back(sampleValue(sourceBlock, samples, k));
+            m.targetKept.push_back(sampleValue(targetBlock, samples, k));
         }
-        if (!filter.process(sourceBlock.data(), targetBlock.data(), errorBlock.data(), m.blocks + 1,
-                            error)) {
+        if (!filter.process(sourceBlock, targetBlock, errorBlock, m.blocks + 1, error)) {
             return false;
         }
         for (size_t k = 0; !doubles && k < got; ++k) {
-            targetValues[k] = sampleValue(targetBlock.data(), samples, k);
-            errorValues[k] = sampleValue(errorBlock.data(), samples, k);
+            targetValues_[k] = sampleValue(targetBlock, samples, k);
+            errorValues_[k] = sampleValue(errorBlock, samples, k);
         }
         m.erle.add(targetMeasured, errorMeasured, got);
-        if (!errorFile_->write(samples, errorBlock.data(), got, error)) return false;
+        if (!errorFile_->write(samples, errorBlock, got, error)) return false;
         ++m.blocks;
         m.frames += got;
         if (got == n) {
@@ -246,10 +298,7 @@ bool RecordingStreams::completeOutputs(std::string* error) {
     if (!errorFile_->close(error)) return false;
     if (!tapsTemp_) return true;
     const std::vector<double>& taps = measures_->lastWholeTaps;
-    if (lowerExtension(options_->tapsPath) == "csv") {
-        const std::string text = tapsCsv(taps);
-        return tapsTemp_->writeAll(text.data(), text.size(), error);
-    }
+    if (lowerExtension(options_->tapsPath) == "csv") return writeTapsCsv(taps, *tapsTemp_, error);
     auto tapsFile = SoundFile::openForWriting(
         options_->tapsPath, tapsTemp_->fd(), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sampleRate(), error);
     return tapsFile && tapsFile->writeDoubles(taps.data(), taps.size(), error) &&

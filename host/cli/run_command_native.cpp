@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "host/cli/echo_scene.h"
@@ -107,8 +109,8 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
         !problem.empty()) {
         return commandFailure(problem);
     }
-    auto streams = RecordingStreams::open(options, options.blockLength, options.blockLength,
-                                          "--block", &error);
+    auto streams = RecordingStreams::open(options, options.samples, options.blockLength,
+                                          options.blockLength, "--block", &error);
     if (!streams) return commandFailure(error);
 
     Warnings warnings;
@@ -128,7 +130,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     } else {
         settings.mu = options.mu.value_or(kDefaultRunMu);
     }
-    const bool wantTaps = !options.tapsPath.empty() || !streams->truth().empty();
+    const bool wantTaps = streams->wantsTaps();
     // Taps turned on for --truth alone are not the user's setting: the saved state keeps the
     // one the run would have had without them.
     const bool tapsSetting = !options.tapsPath.empty() || (state && state->tapsOutput != 0);
@@ -136,7 +138,14 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
     settings.delay = static_cast<int32_t>(options.delay);
 
     if (!streams->createOutputs(stateOutput(options), &error)) return commandFailure(error);
-    auto driver = qbhost::StreamDriver::create(module, settings, &error);
+    std::unique_ptr<qbhost::StreamDriver> driver;
+    try {
+        driver = qbhost::StreamDriver::create(module, settings, &error);
+    } catch (const std::bad_alloc&) {
+        return commandFailure("not enough memory for the module's pins of " +
+                              std::to_string(options.blockLength) +
+                              " samples; use a smaller --block");
+    }
     if (!driver) return commandFailure(error);
     if (wantTaps && !driver->hasTapsPin()) {
         return commandFailure("the module offered no impulse-response pin for --taps or --truth");
@@ -145,7 +154,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
 
     ModuleBlocks blocks(*driver);
     driver->start();
-    const bool streamed = streams->stream(blocks, options.samples, wantTaps, "run", &error);
+    const bool streamed = streams->stream(blocks, "run", &error);
     driver->stop();
     if (!streamed) return commandFailure(error);
     if (const int status = streams->stoppedStatus(); status != 0) return status;

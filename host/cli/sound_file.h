@@ -14,8 +14,9 @@
 // run's sample types (see sample_types.cpp for the scale of each).
 class SoundFile {
   public:
-    // Null and a one-line reason in *error when the file cannot be opened. "-" reads standard
-    // input (named "standard input" in messages), in any format libsndfile reads from a pipe.
+    // Null and a one-line reason in *error when the file cannot be opened, or when its header
+    // claims more frames than the file can hold. "-" reads standard input (named "standard
+    // input" in messages), in any format libsndfile reads from a pipe.
     static std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
     // A mono file of the given major format and subtype, written to the open descriptor `fd`
     // (the run's temporary file, or standard output), which stays the caller's; `path` names it
@@ -32,6 +33,9 @@ class SoundFile {
     // (a pipe), whose header may give any length.
     int64_t knownFrames() const { return info_.seekable ? info_.frames : 0; }
 
+    // Room for blocks of `frames` frames, so that reading and writing them allocates nothing;
+    // throws std::bad_alloc when there is not enough memory.
+    void reserveFrames(size_t frames);
     // Reads up to `frames` frames and stores one channel of them in `block` as elements of the
     // chosen type, zero-padding the rest of the block; returns the frames read.
     size_t readChannel(int channel, SampleChoice choice, void* block, size_t frames);

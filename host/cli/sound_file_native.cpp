@@ -57,19 +57,59 @@ void toElements(const double* in, size_t stride, size_t count, size_t frames, do
     std::fill(out + count, out + frames, T{0});
 }
 
+// The bytes one sample of an uncompressed subtype takes; 0 for a compressed one.
+int uncompressedSampleBytes(int subtype) {
+    switch (subtype) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
+            return 1;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            return 4;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// The most frames a compressed stream holds per byte of its file. FLAC's densest frame (a
+// constant subframe) takes about ten bytes for up to 65535 samples; no codec libsndfile reads
+// comes near 65536 frames in a byte.
+constexpr double kCompressedFramesPerByte = 65536.0;
+
+// Empty when the frames the header of a file of `bytes` bytes claims fit in it, else why not:
+// every size taken from the header (what is reserved for the run) rests on it.
+std::string checkClaimedFrames(const SF_INFO& info, long long bytes) {
+    if (info.frames <= 0 || info.channels <= 0) return "";
+    const int width = uncompressedSampleBytes(info.format & SF_FORMAT_SUBMASK);
+    const double most = width > 0 ? static_cast<double>(bytes) / (width * info.channels)
+                                  : static_cast<double>(bytes) * kCompressedFramesPerByte;
+    if (static_cast<double>(info.frames) <= most) return "";
+    return "its header claims " + std::to_string(static_cast<long long>(info.frames)) +
+           " frames, more than its " + std::to_string(bytes) + " bytes can hold";
+}
+
 }  // namespace
 
 std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, std::string* error) {
     std::unique_ptr<SoundFile> sound(new SoundFile());
+    int fd = STDIN_FILENO;
     if (path == "-") {
         // Asked for by name: standard input is read whatever it is (a pipe, most often).
         sound->path_ = "standard input";
-        sound->file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &sound->info_, SF_FALSE);
+        sound->file_ = sf_open_fd(fd, SFM_READ, &sound->info_, SF_FALSE);
     } else {
         // Opened without waiting (a FIFO has no writer to wait for) and read only when it is a
         // regular file, so that no device or FIFO put under the name can block or feed the
         // reader.
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
             return nullptr;
@@ -88,7 +128,20 @@ std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, st
         if (error) *error = "cannot read " + sound->path_ + ": " + sf_strerror(nullptr);
         return nullptr;
     }
+    // A length is believed only where the file can hold it (a pipe's is never believed).
+    struct stat status {};
+    if (sound->info_.seekable && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (std::string problem = checkClaimedFrames(sound->info_, status.st_size);
+            !problem.empty()) {
+            if (error) *error = "cannot read " + sound->path_ + ": " + problem;
+            return nullptr;
+        }
+    }
     return sound;
+}
+
+void SoundFile::reserveFrames(size_t frames) {
+    ensureSize(doubles_, frames * static_cast<size_t>(std::max(info_.channels, 1)));
 }
 
 std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int fd, int format,
