@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_harness.h"
+#include "tests/host_cli/cli_harness.h"
 
 namespace {
 
