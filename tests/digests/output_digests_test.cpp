@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/adaptive_filter.h"
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 #include "tests/support/kernel_sets.h"
 
 namespace {
@@ -287,7 +287,7 @@ struct RunDigest {
 
 // The case block by block through the module, as a host streams it.
 RunDigest runThroughModule(const DigestCase& c, const Signals& s) {
-    EngineHarness engine(c.flags, c.n);
+    EffectHarness engine(c.flags, c.n);
     engine.host().logging = false;
     engine.setMu(c.mu);
     engine.setDelay(c.delay);

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 
 using Samples = std::vector<double>;
 
 TEST(SettingsDuringRun, AStepSizeOfZeroFreezesTheWeightsFromTheNextBlock) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setMu(0.5);
     engine.setDelay(0);
     engine.setTapsOutput(true);
@@ -26,7 +26,7 @@ TEST(SettingsDuringRun, AStepSizeOfZeroFreezesTheWeightsFromTheNextBlock) {
 }
 
 TEST(SettingsDuringRun, TapsOutputTurnsOnAndOffBetweenBlocks) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setMu(0.5);
     engine.setDelay(0);
     engine.start();
@@ -46,7 +46,7 @@ TEST(SettingsDuringRun, TapsOutputTurnsOnAndOffBetweenBlocks) {
 }
 
 TEST(SettingsDuringRun, ANewDelayWaitsForTheNextRun) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
     engine.setMu(0.5);
     engine.setDelay(0);
     engine.setTapsOutput(true);

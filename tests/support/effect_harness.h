@@ -9,11 +9,11 @@
 // One effect of the module under test with its host, set up to stream blocks of one format:
 // the run's settings go into the panel's fields (where Start reads them), blocks go through
 // the table of operations as the host sends them.
-class EngineHarness {
+class EffectHarness {
   public:
     // flags: the stream's flags (a play buffer's record length is set to something else than
     // n, so that only the host's block length gives n).
-    EngineHarness(int32_t flags, int32_t n);
+    EffectHarness(int32_t flags, int32_t n);
 
     qbhost::HostModel& host() { return hosted_.host; }
     qbhost::EffectClient& effect() { return *hosted_.effect; }

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
-#include "tests/engine/reference_filter.h"
+#include "tests/support/effect_harness.h"
+#include "tests/support/reference_filter.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(StartFailure, BlocksOfARunWithoutItsFilterAreLeftUnprocessed) {
     };
     for (const FailingStart& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineHarness engine(c.flags, c.startLength);
+        EffectHarness engine(c.flags, c.startLength);
         engine.setTapsOutput(true);
         engine.start();
         engine.requestReset();
@@ -56,7 +56,7 @@ TEST(StartFailure, BlocksOfARunWithoutItsFilterAreLeftUnprocessed) {
 }
 
 TEST(StartFailure, ALaterRunOfTheSameEffectWorks) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.host().setStream(FMT_VECTOR | FMT_DOUBLE64, 0);
     engine.start();
     engine.stop();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class TapsPinPresence : public testing::TestWithParam<Case> {};
 TEST_P(TapsPinPresence, TapsGoOnlyToAPinTheHostHas) {
     const Case& c = GetParam();
     constexpr int32_t n = 8;
-    EngineHarness harness(FMT_VECTOR | FMT_DOUBLE64, n);
+    EffectHarness harness(FMT_VECTOR | FMT_DOUBLE64, n);
     harness.host().outputCount = c.hostOutputPins;
     harness.host().setDocument(stateWithTapsOn());
     harness.effect().loadState();

@@ -1,4 +1,4 @@
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 #include <cstdio>
 
@@ -16,7 +16,7 @@ HWND panelControl(qbhost::EffectClient& effect, int controlId) {
 
 }  // namespace
 
-EngineHarness::EngineHarness(int32_t flags, int32_t n)
+EffectHarness::EffectHarness(int32_t flags, int32_t n)
     : hosted_([&](qbhost::HostModel& host) {
           host.blockLength = n;
           const bool playBuffer = (flags & FMT_PLAY_BUFFER) != 0;
@@ -25,50 +25,50 @@ EngineHarness::EngineHarness(int32_t flags, int32_t n)
       flags_(flags),
       n_(n) {}
 
-void EngineHarness::setFieldText(int controlId, const std::string& text) {
+void EffectHarness::setFieldText(int controlId, const std::string& text) {
     SetWindowTextA(panelControl(effect(), controlId), text.c_str());
 }
 
-std::string EngineHarness::fieldText(int controlId) {
+std::string EffectHarness::fieldText(int controlId) {
     char text[512] = {};
     GetWindowTextA(panelControl(effect(), controlId), text, sizeof text);
     return text;
 }
 
-bool EngineHarness::fieldEnabled(int controlId) {
+bool EffectHarness::fieldEnabled(int controlId) {
     return IsWindowEnabled(panelControl(effect(), controlId)) != FALSE;
 }
 
-void EngineHarness::setMu(double mu) {
+void EffectHarness::setMu(double mu) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", mu);
     setFieldText(IDC_MU, text);
 }
 
-void EngineHarness::setDelay(int32_t delay) {
+void EffectHarness::setDelay(int32_t delay) {
     setFieldText(IDC_DELAY, std::to_string(delay));
 }
 
-void EngineHarness::requestReset() {
+void EffectHarness::requestReset() {
     const uint8_t ignored = 0;
     effect().setParameter(PARAM_RESET, &ignored);
 }
 
-int32_t EngineHarness::process(const void* source, const void* target, void* error, void* taps,
+int32_t EffectHarness::process(const void* source, const void* target, void* error, void* taps,
                                const uint8_t* control) {
     const bool playBuffer = (flags_ & FMT_PLAY_BUFFER) != 0;
     return processAs(flags_, playBuffer ? kPlayBufferRecordLength : n_, source, target, error, taps,
                      control);
 }
 
-int32_t EngineHarness::processAs(int32_t flags, int32_t length, const void* source,
+int32_t EffectHarness::processAs(int32_t flags, int32_t length, const void* source,
                                  const void* target, void* error, void* taps,
                                  const uint8_t* control) {
     pins_.set(flags, length, const_cast<void*>(source), const_cast<void*>(target), error, taps);
     return pins_.processWith(effect(), control);
 }
 
-EngineHarness::Outputs EngineHarness::run(const std::vector<double>& x,
+EffectHarness::Outputs EffectHarness::run(const std::vector<double>& x,
                                           const std::vector<double>& d) {
     Outputs out{std::vector<double>(static_cast<size_t>(n_), kUnwritten),
                 std::vector<double>(static_cast<size_t>(n_), kUnwritten)};

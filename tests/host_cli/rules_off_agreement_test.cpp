@@ -11,8 +11,8 @@
 
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_scenes.h"
-#include "tests/engine/reference_filter.h"
-#include "tests/engine_filter/filter_run.h"
+#include "tests/support/filter_run.h"
+#include "tests/support/reference_filter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/engine_filter/filter_run.h"
+#include "tests/support/filter_run.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "tests/engine_filter/filter_test_access.h"
+#include "tests/support/filter_test_access.h"
 
 FilterSettings settingsFor(int32_t n, double mu, bool rules) {
     FilterSettings settings;

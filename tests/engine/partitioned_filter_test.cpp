@@ -14,7 +14,7 @@
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
-#include "tests/engine_filter/filter_run.h"
+#include "tests/support/filter_run.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
-#include "tests/engine/reference_filter.h"
+#include "tests/support/effect_harness.h"
+#include "tests/support/reference_filter.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(SampleFormats, EveryTypeEntersAtItsValueAndTheTapsLeaveAsDoubles) {
     constexpr double mu = 0.3;
     for (const InputCase& c : inputCases()) {
         SCOPED_TRACE(c.name);
-        EngineHarness engine(c.flags, n);
+        EffectHarness engine(c.flags, n);
         engine.setMu(mu);
         engine.setDelay(0);
         engine.setTapsOutput(true);
@@ -147,7 +147,7 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineHarness engine(c.flags, 1);
+        EffectHarness engine(c.flags, 1);
         engine.setMu(c.tap * (0.92 + 1e-11));
         engine.setDelay(0);
         engine.setTapsOutput(true);
@@ -169,7 +169,7 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
 
 TEST(SampleFormats, DoublePinsKeepTheErrorAsItIs) {
     for (int32_t flags : {FMT_VECTOR | FMT_DOUBLE64, FMT_PLAY_BUFFER}) {
-        EngineHarness engine(flags, 1);
+        EffectHarness engine(flags, 1);
         engine.setMu(0.1 * (0.92 + 1e-11));
         engine.setDelay(0);
         engine.start();

@@ -1,5 +1,5 @@
 // The module's filter as it was on complex transforms of 2N points, moved here as a test oracle.
-#include "tests/engine/complex_oracle_filter.h"
+#include "tests/effect/complex_oracle_filter.h"
 
 #include <algorithm>
 #include <cmath>

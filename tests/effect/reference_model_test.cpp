@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/engine/complex_oracle_filter.h"
-#include "tests/engine/engine_harness.h"
-#include "tests/engine/reference_filter.h"
+#include "tests/effect/complex_oracle_filter.h"
+#include "tests/support/effect_harness.h"
+#include "tests/support/reference_filter.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ void runAgainst(const RunCase& run, std::mt19937& random, double mu, Model&& mod
     std::vector<double> unknown(std::min<size_t>(n, 5));
     for (double& c : unknown) c = 0.5 * unit(random);
 
-    EngineHarness engine(format.flags, run.n);
+    EffectHarness engine(format.flags, run.n);
     engine.setMu(mu);
     engine.setDelay(run.delay);
     engine.setTapsOutput(run.taps);
@@ -171,8 +171,8 @@ void runAgainst(const RunCase& run, std::mt19937& random, double mu, Model&& mod
         if (reset) engine.requestReset();
         // Outputs prefilled with a mark that no written zero can be mistaken for.
         std::vector<uint8_t> error =
-            toHost(format, std::vector<double>(n, EngineHarness::kUnwritten)).bytes;
-        std::vector<double> taps(n, EngineHarness::kUnwritten);
+            toHost(format, std::vector<double>(n, EffectHarness::kUnwritten)).bytes;
+        std::vector<double> taps(n, EffectHarness::kUnwritten);
         engine.process(xHost.bytes.data(), dHost.bytes.data(), error.data(), taps.data());
         const Expected expected = model(xHost.values, dHost.values, reset);
 
@@ -186,7 +186,7 @@ void runAgainst(const RunCase& run, std::mt19937& random, double mu, Model&& mod
             const double stored = readHost(format, error, j);
             errors.note(errorAgrees(format, stored, expected.error[j], scale), j, stored,
                         expected.error[j]);
-            const double tapExpected = run.taps ? expected.taps[j] : EngineHarness::kUnwritten;
+            const double tapExpected = run.taps ? expected.taps[j] : EffectHarness::kUnwritten;
             const double tolerance = run.taps ? kRelativeTolerance * tapScale : 0.0;
             tapErrors.note(std::fabs(taps[j] - tapExpected) <= tolerance, j, taps[j], tapExpected);
         }

@@ -10,7 +10,7 @@
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_signals.h"
 #include "host/cli/echo_paths.h"
-#include "tests/engine_filter/filter_test_access.h"
+#include "tests/support/filter_test_access.h"
 #include "tests/support/isa_test_access.h"
 
 namespace {

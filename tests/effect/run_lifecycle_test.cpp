@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "resource.h"
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 #include "ui/win32_compat.h"
 
 namespace {
@@ -27,7 +27,7 @@ void expectDelayState(const qbhost::RequestRecord& request, uint8_t enabled) {
 }
 
 TEST(RunLifecycle, StartAndStopTellTheHostAndThePanelAboutTheDelay) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 8);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 8);
     engine.host().clearLog();
     engine.start();
     EXPECT_EQ(engine.host().loggedCodes(),
@@ -45,7 +45,7 @@ TEST(RunLifecycle, StartAndStopTellTheHostAndThePanelAboutTheDelay) {
 }
 
 TEST(RunLifecycle, StopWithoutStartAndASecondStopStillAnnounceTheDelay) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 8);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 8);
     for (int i = 0; i < 2; ++i) {
         engine.host().clearLog();
         engine.stop();
@@ -61,7 +61,7 @@ TEST(RunLifecycle, StopWithoutStartAndASecondStopStillAnnounceTheDelay) {
 
 TEST(RunLifecycle, PlayBufferRunTakesItsBlockLengthFromTheHost) {
     constexpr int32_t n = 4;
-    EngineHarness engine(FMT_PLAY_BUFFER, n);  // the stream record says 3
+    EffectHarness engine(FMT_PLAY_BUFFER, n);  // the stream record says 3
     engine.setMu(0.5);
     engine.setDelay(0);
     engine.host().clearLog();
@@ -87,7 +87,7 @@ TEST(RunLifecycle, PlayBufferRunTakesItsBlockLengthFromTheHost) {
 }
 
 TEST(RunLifecycle, StartTakesStepSizeAndDelayFromThePanelFields) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
     engine.effect().setMu(0.125);  // replaced by what the field shows at the start
     engine.setFieldText(IDC_MU, "  +0.5e0xyz");
     engine.setFieldText(IDC_DELAY, " 1junk");
@@ -102,7 +102,7 @@ TEST(RunLifecycle, StartTakesStepSizeAndDelayFromThePanelFields) {
 }
 
 TEST(RunLifecycle, WithoutAPanelWindowTheRunTakesWhatTheHostSet) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
     ASSERT_TRUE(DestroyWindow(engine.effect().getPanelWindow()));
     engine.effect().setMu(0.5);
     engine.effect().setDelay(1);
@@ -117,7 +117,7 @@ TEST(RunLifecycle, WithoutAPanelWindowTheRunTakesWhatTheHostSet) {
 TEST(RunLifecycle, TheHostsStepSizeReachesTheRunAtFullPrecision) {
     // The field shows fifteen decimals; the run takes the value the host gave.
     for (const double mu : {4e-16, 0.12345678901234567, 0.999999999}) {
-        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+        EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
         engine.effect().setMu(mu);
         engine.start();
         EXPECT_EQ(engine.effect().getMu(), mu);
@@ -131,7 +131,7 @@ TEST(RunLifecycle, TheHostsStepSizeReachesTheRunAtFullPrecision) {
 }
 
 TEST(RunLifecycle, FieldsWithoutANumberGiveZero) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setFieldText(IDC_MU, "abc");
     engine.setFieldText(IDC_DELAY, "");
     engine.setTapsOutput(true);
@@ -147,7 +147,7 @@ TEST(RunLifecycle, FieldsWithoutANumberGiveZero) {
 }
 
 // The order display beside "Order Filter:".
-std::string orderText(EngineHarness& engine) {
+std::string orderText(EffectHarness& engine) {
     return engine.fieldText(IDC_ORDER);
 }
 
@@ -158,7 +158,7 @@ TEST(LengthChange, PlayBufferShowsTheOrderAndReportsTheLength) {
     };
     for (const Case& c : {Case{1024, "10"}, Case{1000, "Invalid Len"}, Case{1, "0"}}) {
         SCOPED_TRACE(c.length);
-        EngineHarness engine(FMT_PLAY_BUFFER, 16);
+        EffectHarness engine(FMT_PLAY_BUFFER, 16);
         engine.host().clearLog();
         engine.effect().onLengthChange(c.length, 1);
         EXPECT_EQ(orderText(engine), c.shown);
@@ -170,7 +170,7 @@ TEST(LengthChange, PlayBufferShowsTheOrderAndReportsTheLength) {
 }
 
 TEST(LengthChange, TapsOutputAnnouncesTheTapsPinWithTheStreamLength) {
-    EngineHarness engine(FMT_PLAY_BUFFER, 16);
+    EffectHarness engine(FMT_PLAY_BUFFER, 16);
     engine.host().streamFormat.length = 640;
     engine.setTapsOutput(true);
     engine.host().clearLog();
@@ -189,7 +189,7 @@ TEST(LengthChange, TapsOutputAnnouncesTheTapsPinWithTheStreamLength) {
 }
 
 TEST(LengthChange, OtherSelectorsStreamsAndLengthsDoNothing) {
-    EngineHarness engine(FMT_PLAY_BUFFER, 16);
+    EffectHarness engine(FMT_PLAY_BUFFER, 16);
     const std::string before = orderText(engine);
     engine.host().clearLog();
     engine.effect().onLengthChange(1024, 0);
@@ -207,7 +207,7 @@ TEST(LengthChange, OtherSelectorsStreamsAndLengthsDoNothing) {
 }
 
 TEST(LengthChange, TheRunKeepsTheBlockLengthItStartedWith) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setMu(0.5);
     engine.start();
     engine.host().setStream(FMT_PLAY_BUFFER, 4, 1);

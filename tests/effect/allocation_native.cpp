@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dsp/dsp_memory.h"
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 #include "tests/support/heap_counter.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST_F(CountedDspMemory, NothingIsAllocatedWhileBlocksAreProcessed) {
     for (const Case& c : {Case{FMT_PLAY_BUFFER, 1024}, Case{FMT_VECTOR | FMT_INT16, 4096},
                           Case{FMT_VECTOR | FMT_DOUBLE64, 16}}) {
         SCOPED_TRACE(c.n);
-        EngineHarness engine(c.flags, c.n);
+        EffectHarness engine(c.flags, c.n);
         engine.setMu(0.01);
         engine.setDelay(1);
         engine.setTapsOutput(true);
@@ -88,7 +88,7 @@ TEST_F(CountedDspMemory, NothingIsAllocatedWhileBlocksAreProcessed) {
 
 TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
     for (int32_t n : {1, 16, 4096}) {
-        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
+        EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
         const Counts before = counts();
         engine.start();
         // Seven arrays, the real transform's specification (two blocks), and a work area where
@@ -104,7 +104,7 @@ TEST_F(CountedDspMemory, StopReleasesWhatStartAllocated) {
 TEST_F(CountedDspMemory, DestroyingAnEffectDuringARunReleasesTheRun) {
     const Counts before = counts();
     {
-        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 4096);
+        EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 4096);
         engine.start();
         std::vector<double> x(4096, 1.0), error(4096), taps(4096);
         engine.process(x.data(), x.data(), error.data(), taps.data());
@@ -115,7 +115,7 @@ TEST_F(CountedDspMemory, DestroyingAnEffectDuringARunReleasesTheRun) {
 }
 
 TEST_F(CountedDspMemory, ASecondStartReleasesWhatTheFirstHeld) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 64);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 64);
     const Counts before = counts();
     engine.start();
     engine.start();
@@ -126,7 +126,7 @@ TEST_F(CountedDspMemory, ASecondStartReleasesWhatTheFirstHeld) {
 
 TEST_F(CountedDspMemory, AFailedAllocationLeavesARunThatProcessesNothing) {
     constexpr int32_t n = 4096;  // 8192 points: arrays, FftSpec and work area
-    EngineHarness probe(FMT_VECTOR | FMT_DOUBLE64, n);
+    EffectHarness probe(FMT_VECTOR | FMT_DOUBLE64, n);
     const Counts before = counts();
     probe.start();
     const long needed = counts().dspAllocations - before.dspAllocations;
@@ -134,7 +134,7 @@ TEST_F(CountedDspMemory, AFailedAllocationLeavesARunThatProcessesNothing) {
 
     for (long failAt = 0; failAt < needed; ++failAt) {
         SCOPED_TRACE(failAt);
-        EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
+        EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
         engine.setTapsOutput(true);
         const Counts start = counts();
         DspAllocations::failFrom = start.dspAllocations + failAt;

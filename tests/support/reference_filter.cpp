@@ -1,4 +1,4 @@
-#include "tests/engine/reference_filter.h"
+#include "tests/support/reference_filter.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const Samples kZeros = {0.0, 0.0};
 
 class ResetAndDelay : public ::testing::Test {
   protected:
-    EngineHarness engine{FMT_VECTOR | FMT_DOUBLE64, 2};
+    EffectHarness engine{FMT_VECTOR | FMT_DOUBLE64, 2};
 
     void startWithDelay(int32_t delay) {
         engine.setMu(0.5);
@@ -77,7 +77,7 @@ TEST_F(ResetAndDelay, ResetBlockMatchesAFreshRun) {
     EXPECT_EQ(reset.error, kZeros);
     EXPECT_EQ(reset.taps, kZeros);
 
-    EngineHarness fresh(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness fresh(FMT_VECTOR | FMT_DOUBLE64, 2);
     fresh.setMu(0.5);
     fresh.setDelay(0);
     fresh.setTapsOutput(true);

@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 
 constexpr double kPrinted = 1e-6;  // the examples are given to six decimals
 
 TEST(WorkedExample, OneTapFilterOfThreeBlocks) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 1);
     engine.setMu(0.5);
     engine.setDelay(0);
     engine.setTapsOutput(true);
@@ -32,7 +32,7 @@ TEST(WorkedExample, OneTapFilterOfThreeBlocks) {
 }
 
 TEST(WorkedExample, TwoTapFilterWithOneBlockOfDelay) {
-    EngineHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
+    EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, 2);
     engine.setMu(0.25);
     engine.setDelay(1);
     engine.setTapsOutput(true);

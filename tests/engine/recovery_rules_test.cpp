@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_filter/filter_run.h"
-#include "tests/engine_filter/filter_test_access.h"
+#include "tests/support/filter_run.h"
+#include "tests/support/filter_test_access.h"
 
 namespace {
 

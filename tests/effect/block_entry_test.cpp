@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "tests/engine/engine_harness.h"
+#include "tests/support/effect_harness.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ constexpr double kUntouched = -12345.0;
 // then give bit-identical outputs: the extra blocks left no trace.
 class TwinRuns : public ::testing::Test {
   protected:
-    EngineHarness subject{kFlags, kN};
-    EngineHarness twin{kFlags, kN};
+    EffectHarness subject{kFlags, kN};
+    EffectHarness twin{kFlags, kN};
     int blockNumber = 0;
 
     void SetUp() override {
-        for (EngineHarness* e : {&subject, &twin}) {
+        for (EffectHarness* e : {&subject, &twin}) {
             e->setMu(0.3);
             e->setDelay(2);
             e->setTapsOutput(true);
@@ -56,29 +56,29 @@ class TwinRuns : public ::testing::Test {
 struct Rejected {
     const char* name;
     // Sends one block to the effect with the given host blocks; returns Process's result.
-    std::function<int32_t(EngineHarness&, const double*, const double*, double*, double*)> send;
+    std::function<int32_t(EffectHarness&, const double*, const double*, double*, double*)> send;
 };
 
 std::vector<Rejected> rejectedBlocks() {
     static const uint8_t kClear = 0x00, kOtherBits = 0xFE;
     const auto withFlags = [](int32_t flags, int32_t length) {
-        return [=](EngineHarness& e, const double* x, const double* d, double* err, double* taps) {
+        return [=](EffectHarness& e, const double* x, const double* d, double* err, double* taps) {
             return e.processAs(flags, length, x, d, err, taps);
         };
     };
     return {
-        {"control bit 0 clear", [](EngineHarness& e, const double* x, const double* d, double* err,
+        {"control bit 0 clear", [](EffectHarness& e, const double* x, const double* d, double* err,
                                    double* taps) { return e.process(x, d, err, taps, &kClear); }},
         {"control with other bits only",
-         [](EngineHarness& e, const double* x, const double* d, double* err, double* taps) {
+         [](EffectHarness& e, const double* x, const double* d, double* err, double* taps) {
              return e.process(x, d, err, taps, &kOtherBits);
          }},
-        {"no reference data", [](EngineHarness& e, const double*, const double* d, double* err,
+        {"no reference data", [](EffectHarness& e, const double*, const double* d, double* err,
                                  double* taps) { return e.process(nullptr, d, err, taps); }},
-        {"no desired data", [](EngineHarness& e, const double* x, const double*, double* err,
+        {"no desired data", [](EffectHarness& e, const double* x, const double*, double* err,
                                double* taps) { return e.process(x, nullptr, err, taps); }},
         {"no desired pin record",
-         [](EngineHarness& e, const double* x, const double*, double* err, double* taps) {
+         [](EffectHarness& e, const double* x, const double*, double* err, double* taps) {
              StreamFormat source{};
              source.data = const_cast<double*>(x);
              source.flags = kFlags;
@@ -178,7 +178,7 @@ TEST_F(TwinRuns, TapsOffOrWithoutATapsBlockWriteNoTapsAndChangeNothingElse) {
 }
 
 TEST(OutsideARun, BlocksBeforeStartAndAfterStopAreLeftAlone) {
-    EngineHarness engine(kFlags, kN);
+    EffectHarness engine(kFlags, kN);
     engine.setTapsOutput(true);
     const Samples x = {1, 2, 3, 4};
     Samples error(kN, kUntouched), taps(kN, kUntouched);
