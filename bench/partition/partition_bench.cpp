@@ -18,6 +18,7 @@
 #include "bench/partition/partition_signals.h"
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_signals.h"
+#include "tests/support/filter_test_access.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ void runEngine(benchmark::State& state, const Setting& s, Variant variant) {
         state.SkipWithError("start failed");
         return;
     }
-    if (variant == Variant::FullConstraint) filter.setConstraintsPerBlock(s.length / b);
+    if (variant == Variant::FullConstraint)
+        AdaptiveFilterTestAccess::setConstraintsPerBlock(filter, s.length / b);
     Samples error(static_cast<size_t>(b));
     const size_t count = blocks.x.size() / static_cast<size_t>(b);
     size_t block = 0;

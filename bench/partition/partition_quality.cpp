@@ -16,6 +16,7 @@
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_scenes.h"
 #include "host/cli/demo_signals.h"
+#include "tests/support/filter_test_access.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ void whiteNoiseTable() {
                                   .control = v.control,
                                   .sampleRate = rate});
         const int32_t b = filter.blockLength();
-        if (v.fullConstraint) filter.setConstraintsPerBlock(filter.partitions());
+        if (v.fullConstraint)
+            AdaptiveFilterTestAccess::setConstraintsPerBlock(filter, filter.partitions());
         Samples error(static_cast<size_t>(b)), taps(static_cast<size_t>(n));
         // The misalignment after the block that ends at or after each whole second, and every
         // 10 ms (or each block, when blocks are longer) for the time to -20 dB.
@@ -109,7 +111,8 @@ void speechTable() {
         AdaptiveFilter filter;
         filter.start(FilterConfig{.length = n, .partition = v.partition, .stepSize = 0.3});
         const auto b = static_cast<size_t>(filter.blockLength());
-        if (v.fullConstraint) filter.setConstraintsPerBlock(filter.partitions());
+        if (v.fullConstraint)
+            AdaptiveFilterTestAccess::setConstraintsPerBlock(filter, filter.partitions());
         Samples error(scene.mic.size());
         for (size_t k = 0; k + b <= scene.mic.size(); k += b) {
             filter.process(&scene.farEnd[k], &scene.mic[k], &error[k], nullptr);

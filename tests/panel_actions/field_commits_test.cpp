@@ -2,7 +2,7 @@
 #include <cmath>
 #include <optional>
 
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

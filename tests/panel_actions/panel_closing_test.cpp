@@ -1,5 +1,5 @@
 // Only the window's close command ends the panel; Enter and Escape leave it open.
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The panel's check boxes and its Reset button: the effect's fields they change and the host
 // requests around the change.
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/filter_test_access.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(PanelSwitchesTest, PowerNormBoxSetsTheSavedByteWithoutRequests) {
 TEST_F(PanelSwitchesTest, ResetWhileIdleChangesNothing) {
     click(IDC_RESET);
     EXPECT_TRUE(host().log.empty());
-    EXPECT_FALSE(plugIn().filter.resetPending());
+    EXPECT_FALSE(AdaptiveFilterTestAccess::resetPending(plugIn().filter));
 }
 
 TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
@@ -51,10 +52,10 @@ TEST_F(PanelSwitchesTest, ResetDuringARunIsPendingForTheNextBlock) {
     click(IDC_RESET);
 
     EXPECT_TRUE(host().log.empty());
-    EXPECT_TRUE(plugIn().filter.resetPending());
+    EXPECT_TRUE(AdaptiveFilterTestAccess::resetPending(plugIn().filter));
     effect().stop();
     // A reset left pending stays for the next run.
-    EXPECT_TRUE(plugIn().filter.resetPending());
+    EXPECT_TRUE(AdaptiveFilterTestAccess::resetPending(plugIn().filter));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The pin kind, sample type and vector length chosen in the panel: the controls it enables, the
 // order it shows and the formats it announces to the host, request by request.
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

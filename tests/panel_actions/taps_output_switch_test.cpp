@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 

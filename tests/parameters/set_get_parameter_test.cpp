@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "tests/panel_actions/hosted_panel.h"
+#include "tests/support/filter_test_access.h"
+#include "tests/support/hosted_panel.h"
 
 namespace {
 
@@ -256,13 +257,13 @@ TEST_F(ParameterTest, DelayReadsWhatTheFieldShows) {
 TEST_F(ParameterTest, ResetIsACommandWithoutRequests) {
     setByte(PARAM_RESET, 1);
     effect().setParameter(PARAM_RESET, nullptr);
-    EXPECT_FALSE(plugIn().filter.resetPending());  // no run: ignored
+    EXPECT_FALSE(AdaptiveFilterTestAccess::resetPending(plugIn().filter));  // no run: ignored
 
     effect().start();
     host().clearLog();
     setByte(PARAM_RESET, 0);  // the value does not count
     EXPECT_TRUE(host().log.empty());
-    EXPECT_TRUE(plugIn().filter.resetPending());
+    EXPECT_TRUE(AdaptiveFilterTestAccess::resetPending(plugIn().filter));
     effect().stop();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// What only the tests may do to a filter (AdaptiveFilter names this its friend).
+// What only the tests and the benchmarks may do to a filter (AdaptiveFilter names this its
+// friend).
 #include "engine/adaptive_filter.h"
 
 struct AdaptiveFilterTestAccess {
@@ -11,5 +12,14 @@ struct AdaptiveFilterTestAccess {
     // `factor`, as a runaway would leave it. Between blocks.
     static void scalePath(AdaptiveFilter& filter, bool foreground, double factor) {
         filter.scalePath(foreground, factor);
+    }
+    // How many partitions each adapting block constrains: 1, the filter's schedule, up to P, all
+    // of them (the full constraint, for measuring what the schedule saves). Between blocks.
+    static void setConstraintsPerBlock(AdaptiveFilter& filter, int32_t count) {
+        filter.constraintsPerBlock_ = count;
+    }
+    // Whether the next block is a reset block (requestReset, not yet taken by a block).
+    static bool resetPending(const AdaptiveFilter& filter) {
+        return filter.resetPending_.load(std::memory_order_relaxed);
     }
 };

@@ -118,7 +118,6 @@ class AdaptiveFilter {
     // history and the power estimate, reloads the countdown, discards the input and outputs
     // zeros.
     void requestReset() { resetPending_.store(true, std::memory_order_relaxed); }
-    bool resetPending() const { return resetPending_.load(std::memory_order_relaxed); }
 
     // One block of B samples: the reference and desired blocks in, the error block out (it
     // comes from the weights before this block's update) and, when taps is not null, the N
@@ -137,10 +136,6 @@ class AdaptiveFilter {
     // from any thread.
     uint64_t backgroundResets() const { return backgroundResets_.load(std::memory_order_relaxed); }
 
-    // Measurement hook: how many partitions each adapting block constrains (1, the filter's
-    // schedule, up to P: all of them, the full constraint). Belongs to the block thread.
-    void setConstraintsPerBlock(int32_t count) { constraintsPerBlock_ = count; }
-
     // A block whose largest |error| exceeds this many times the desired level has run away
     // (80 dB). No converging or merely disturbed filter comes near it: the demo's double talk
     // stays near 21 dB, and the sharpest legitimate transient known, N = 1 on int32 pins with
@@ -155,9 +150,9 @@ class AdaptiveFilter {
     static constexpr int64_t kLevelHoldSamples = 8192;
 
   private:
-    // The tests' access (defined by the tests alone): turning the recovery rules off (input
-    // taken as it comes, no self-reset), so that a run compares bit for bit with the bare
-    // arithmetic. On by default; belongs to the block thread (set between blocks).
+    // The tests' and the benchmarks' access, defined by them alone
+    // (tests/support/filter_test_access.h): the recovery rules off, the partitions a block
+    // constrains, a weight set scaled as a runaway leaves it, whether a reset is pending.
     friend struct AdaptiveFilterTestAccess;
 
     // One set of the filter's weights over the shared reference ring.
