@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "host/cli/default_module_path.h"
 #include "host/cli/demo_command.h"
@@ -59,14 +60,16 @@ CLI::App* addRunCommand(CLI::App& app, RunOptions& options, std::string& samples
     std::string mappingHelp =
         "sample type handed to the module (x: a file sample as a float in [-1, 1]):";
     const char* separator = "";
+    std::vector<std::string> sampleNames;
     for (auto choice : {SampleChoice::Double, SampleChoice::Float, SampleChoice::Int32,
                         SampleChoice::Int16, SampleChoice::Int8, SampleChoice::Play}) {
-        mappingHelp += std::string(separator) + "\n" + sampleType(choice).name + ": " +
+        mappingHelp += std::string(separator) + "\n" + sampleType(choice).option + ": " +
                        sampleType(choice).mapping;
+        sampleNames.emplace_back(sampleType(choice).option);
         separator = ";";
     }
     run->add_option("--samples", samples, mappingHelp)
-        ->check(CLI::IsMember({"double", "float", "int32", "int16", "int8", "play"}))
+        ->check(CLI::IsMember(sampleNames))
         ->capture_default_str();
     addChannelOptions(*run, options);
     run->add_option("--state", options.statePath,

@@ -145,7 +145,7 @@ std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) cons
     const auto n = static_cast<double>(blockLength_);
     const bool doubles = samples_ == SampleChoice::Double || samples_ == SampleChoice::Play;
     const double perFrame =
-        3.0 * static_cast<double>(qbhost::sampleBytes(sampleType(samples_).flags)) +
+        3.0 * static_cast<double>(sampleType(samples_).bytes) +
         static_cast<double>(sizeof(double)) *
             (source_->info().channels + target_->info().channels + (doubles ? 0 : 3));
     char size[32];
@@ -156,7 +156,7 @@ std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) cons
 
 bool RecordingStreams::reserveBlocks(const char* lengthOption, std::string* error) {
     const auto n = static_cast<size_t>(blockLength_);
-    const size_t bytes = n * qbhost::sampleBytes(sampleType(samples_).flags);
+    const size_t bytes = n * sampleType(samples_).bytes;
     const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
     const bool doubles = samples_ == SampleChoice::Double || samples_ == SampleChoice::Play;
     const int rate = sampleRate();
@@ -223,6 +223,7 @@ bool RecordingStreams::stream(BlockFilter& filter, const char* label, std::strin
     const RecordingOptions& options = *options_;
     const SampleChoice samples = samples_;
     const auto n = static_cast<size_t>(blockLength_);
+    const qbhost::SampleFormat& format = sampleType(samples);
     double* sourceBlock = sourceBlock_.data();
     double* targetBlock = targetBlock_.data();
     double* errorBlock = errorBlock_.data();
@@ -250,15 +251,15 @@ bool RecordingStreams::stream(BlockFilter& filter, const char* label, std::strin
         m.sourceFrames +=
             source_->readChannel(options.sourceChannelIndex(), samples, sourceBlock, n);
         for (size_t k = 0; k < got && m.targetKept.size() < kLagFrames; ++k) {
-            m.sourceKept.push_back(sampleValue(sourceBlock, samples, k));
-            m.targetKept.push_back(sampleValue(targetBlock, samples, k));
+            m.sourceKept.push_back(qbhost::loadSample(format, sourceBlock, k));
+            m.targetKept.push_back(qbhost::loadSample(format, targetBlock, k));
         }
         if (!filter.process(sourceBlock, targetBlock, errorBlock, m.blocks + 1, error)) {
             return false;
         }
         for (size_t k = 0; !doubles && k < got; ++k) {
-            targetValues_[k] = sampleValue(targetBlock, samples, k);
-            errorValues_[k] = sampleValue(errorBlock, samples, k);
+            targetValues_[k] = qbhost::loadSample(format, targetBlock, k);
+            errorValues_[k] = qbhost::loadSample(format, errorBlock, k);
         }
         m.erle.add(targetMeasured, errorMeasured, got);
         if (!errorFile_->write(samples, errorBlock, got, error)) return false;

@@ -115,7 +115,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
 
     Warnings warnings;
     qbhost::StreamSettings settings;
-    const SampleType& type = sampleType(options.samples);
+    const qbhost::SampleFormat& type = sampleType(options.samples);
     settings.flags = type.flags;
     settings.blockLength = static_cast<int32_t>(options.blockLength);
     std::optional<StateContent> state;
@@ -207,7 +207,7 @@ int runRunCommand(const qbhost::Module& module, const RunOptions& options, std::
                      onOff(state->tapsOutput).c_str(), onOff(state->powerNorm).c_str());
     }
     report.printInputNotes(printed);
-    report.printSamples(printed, type.name, type.mapping);
+    report.printSamples(printed, type.option, type.mapping);
     std::fprintf(printed, "filter:  %lld taps, mu %.15g, adaptation delay %lld block(s)\n",
                  static_cast<long long>(options.blockLength), mu,
                  static_cast<long long>(options.delay));

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <type_traits>
 
 #include "host/cli/sound_file.h"
 
@@ -16,45 +13,6 @@ namespace {
 template <typename T>
 void ensureSize(std::vector<T>& buffer, size_t size) {
     if (buffer.size() < size) buffer.resize(size);
-}
-
-// Every file is read and written as floats in [-1, 1]; an integer type is that value times its
-// full scale, rounded to the nearest integer and held within the type's range.
-double fullScale(SampleChoice choice) {
-    switch (choice) {
-        case SampleChoice::Int32:
-            return 2147483648.0;
-        case SampleChoice::Int16:
-            return 32768.0;
-        case SampleChoice::Int8:
-            return 128.0;
-        case SampleChoice::Double:
-        case SampleChoice::Float:
-        case SampleChoice::Play:
-            break;
-    }
-    return 1.0;
-}
-
-template <typename T>
-void toElements(const double* in, size_t stride, size_t count, size_t frames, double scale,
-                void* block) {
-    auto* out = static_cast<T*>(block);
-    for (size_t i = 0; i < count; ++i) {
-        const double value = in[i * stride] * scale;
-        if constexpr (std::is_integral_v<T>) {
-            const double lowest = static_cast<double>(std::numeric_limits<T>::min());
-            const double highest = static_cast<double>(std::numeric_limits<T>::max());
-            out[i] = static_cast<T>(std::clamp(std::nearbyint(value), lowest, highest));
-        } else if (std::isnan(value)) {
-            // A quiet NaN for any NaN, so that no input sample is a signalling one: those mark
-            // the output blocks the module has not written yet.
-            out[i] = std::numeric_limits<T>::quiet_NaN();
-        } else {
-            out[i] = static_cast<T>(value);
-        }
-    }
-    std::fill(out + count, out + frames, T{0});
 }
 
 // The bytes one sample of an uncompressed subtype takes; 0 for a compressed one.
@@ -193,25 +151,10 @@ size_t SoundFile::readChannel(int channel, SampleChoice choice, void* block, siz
     ensureSize(doubles_, frames * channels);
     const auto got = static_cast<size_t>(
         sf_readf_double(file_, doubles_.data(), static_cast<sf_count_t>(frames)));
-    const double* in = doubles_.data() + static_cast<size_t>(channel);
-    switch (choice) {
-        case SampleChoice::Double:
-        case SampleChoice::Play:
-            toElements<double>(in, channels, got, frames, 1.0, block);
-            break;
-        case SampleChoice::Float:
-            toElements<float>(in, channels, got, frames, 1.0, block);
-            break;
-        case SampleChoice::Int32:
-            toElements<int32_t>(in, channels, got, frames, fullScale(choice), block);
-            break;
-        case SampleChoice::Int16:
-            toElements<int16_t>(in, channels, got, frames, fullScale(choice), block);
-            break;
-        case SampleChoice::Int8:
-            toElements<int8_t>(in, channels, got, frames, fullScale(choice), block);
-            break;
-    }
+    // Every file is read as floats in [-1, 1], which the type's table entry scales.
+    const qbhost::SampleFormat& format = sampleType(choice);
+    qbhost::storeSamples(format, doubles_.data() + static_cast<size_t>(channel), channels, got,
+                         format.fileScale, block, frames);
     return got;
 }
 
@@ -219,9 +162,10 @@ bool SoundFile::write(SampleChoice choice, const void* block, size_t frames, std
     if (choice == SampleChoice::Double || choice == SampleChoice::Play) {
         return writeDoubles(static_cast<const double*>(block), frames, error);
     }
+    const qbhost::SampleFormat& format = sampleType(choice);
     ensureSize(doubles_, frames);
     for (size_t i = 0; i < frames; ++i) {
-        doubles_[i] = sampleValue(block, choice, i) / fullScale(choice);
+        doubles_[i] = qbhost::loadSample(format, block, i) / format.fileScale;
     }
     return writeDoubles(doubles_.data(), frames, error);
 }

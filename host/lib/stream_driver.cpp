@@ -6,37 +6,15 @@
 
 namespace qbhost {
 
-size_t sampleBytes(int32_t flags) {
-    if ((flags & FMT_PLAY_BUFFER) != 0) return sizeof(double);
-    switch (flags & (FMT_INT32 | FMT_INT16 | FMT_INT8 | FMT_FLOAT32 | FMT_DOUBLE64)) {
-        case FMT_INT32:
-            return sizeof(int32_t);
-        case FMT_INT16:
-            return sizeof(int16_t);
-        case FMT_INT8:
-            return sizeof(int8_t);
-        case FMT_FLOAT32:
-            return sizeof(float);
-        case FMT_DOUBLE64:
-            return sizeof(double);
-        default:
-            return 0;
-    }
-}
-
 namespace {
-
-bool isFloating(int32_t flags) {
-    return (flags & (FMT_PLAY_BUFFER | FMT_FLOAT32 | FMT_DOUBLE64)) != 0;
-}
 
 // Mark 0 for the effect's block, 1 for its twin's (block_marks.h).
 void markBlock(void* block, int32_t flags, size_t count, int which) {
-    markSamples(block, count, sampleBytes(flags), isFloating(flags), which);
+    markSamples(block, count, sampleBytes(flags), floatingSamples(flags), which);
 }
 
 bool holdsMark(const void* block, int32_t flags, size_t count, int which) {
-    return samplesHoldMark(block, count, sampleBytes(flags), isFloating(flags), which);
+    return samplesHoldMark(block, count, sampleBytes(flags), floatingSamples(flags), which);
 }
 
 }  // namespace
@@ -88,7 +66,7 @@ std::unique_ptr<StreamDriver> StreamDriver::create(const Module& module,
     }
     const auto n = static_cast<size_t>(settings.blockLength);
     driver->taps_.assign(n, 0.0);
-    if (!isFloating(settings.flags)) {
+    if (!floatingSamples(settings.flags)) {
         auto twin = std::make_unique<Twin>();
         twin->effect = setUp(module, twin->host, settings);
         if (!twin->effect) {

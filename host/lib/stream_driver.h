@@ -11,6 +11,7 @@
 #include "host/lib/effect_client.h"
 #include "host/lib/host_model.h"
 #include "host/lib/module_loader.h"
+#include "host/lib/sample_format.h"
 
 namespace qbhost {
 
@@ -23,10 +24,6 @@ struct StreamSettings {
     std::optional<bool> tapsOutput;
     std::optional<int32_t> delay;
 };
-
-// Bytes of one sample of the stream's type (a play buffer carries f64); 0 for flags that name
-// no single sample type.
-size_t sampleBytes(int32_t flags);
 
 // One effect streamed as a host does it: RegisterParameters, the saved state, the parameters
 // through SetParameter, Start, one Process per block and Stop. Processing a block makes no

@@ -30,7 +30,7 @@ void runAllocationGroup(GroupContext& context) {
     uint64_t laterBlocks = 0;
     const uint64_t repeats = context.scaled(2);
     for (uint64_t repeat = 0; repeat < repeats; ++repeat) {
-        for (const SampleType& type : kSampleTypes) {
+        for (const qbhost::SampleFormat& type : qbhost::sampleFormats()) {
             for (int32_t length : lengths) {
                 context.addCase();
                 EffectUnderTest effect(context.module());

@@ -358,7 +358,7 @@ void runAutomationGroup(GroupContext& context) {
     const uint64_t runs = context.scaled(16);
     for (uint64_t run = 0; run < runs; ++run) {
         RunSettings settings;
-        settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+        settings.flags = random.pick(qbhost::sampleFormats()).flags;
         settings.length = 1 << random.between(0, 12);
         settings.mu = random.uniform(0.0, kExpectedStepAboveRange);
         settings.delay = random.between(0, 3);

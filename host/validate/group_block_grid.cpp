@@ -26,7 +26,7 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
     startRun(effect, settings);
     std::unique_ptr<EffectUnderTest> twin;
-    if (!isFloatingType(settings.flags)) {
+    if (!qbhost::floatingSamples(settings.flags)) {
         twin = std::make_unique<EffectUnderTest>(context.module());
         if (!context.check(twin->ok(), "LoadEffect returned null")) return;
         startRun(*twin, settings);
@@ -76,7 +76,7 @@ void runBlockGridGroup(GroupContext& context) {
     RandomSource& random = context.random();
     const uint64_t samplesPerRun = context.scaled(16384);
     for (int32_t length : kLengths) {
-        for (const SampleType& type : kSampleTypes) {
+        for (const qbhost::SampleFormat& type : qbhost::sampleFormats()) {
             RunSettings settings;
             settings.flags = type.flags;
             settings.length = length;

@@ -134,7 +134,7 @@ void interleavedRuns(GroupContext& context) {
             return;
         }
         RunSettings settings;
-        settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+        settings.flags = random.pick(qbhost::sampleFormats()).flags;
         settings.length = 1 << random.between(0, 9);
         settings.mu = random.uniform(0.01, 0.5);
         settings.delay = random.between(0, 2);

@@ -65,7 +65,7 @@ int32_t processWith(EffectUnderTest& effect, BlockCall& call, const uint8_t* con
 
 void outsideRuns(GroupContext& context) {
     RandomSource& random = context.random();
-    for (const SampleType& type : kSampleTypes) {
+    for (const qbhost::SampleFormat& type : qbhost::sampleFormats()) {
         context.addCase();
         EffectUnderTest effect(context.module());
         if (!context.check(effect.ok(), "LoadEffect returned null")) return;
@@ -131,7 +131,7 @@ void startStopCycles(GroupContext& context) {
     for (uint64_t cycle = 0; cycle < cycles; ++cycle) {
         context.addCase();
         RunSettings settings;
-        settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+        settings.flags = random.pick(qbhost::sampleFormats()).flags;
         settings.length = 1 << random.between(0, 10);
         settings.mu = random.uniform(0.0, 0.9);
         settings.delay = random.between(0, 3);
@@ -282,7 +282,7 @@ void resets(GroupContext& context) {
         EffectUnderTest effect(context.module());
         if (!context.check(effect.ok(), "LoadEffect returned null")) return;
         RunSettings settings;
-        settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+        settings.flags = random.pick(qbhost::sampleFormats()).flags;
         settings.length = 1 << random.between(0, 9);
         settings.mu = 0.3;
         settings.delay = random.between(0, 2);
@@ -338,9 +338,9 @@ void runRunProtocolGroup(GroupContext& context) {
             if (twist == Twist::OtherHostBlockLength) {
                 settings.flags = FMT_PLAY_BUFFER;
             } else if (twist == Twist::OtherRecordLength) {
-                settings.flags = kSampleTypes[1 + random.below(kSampleTypeCount - 1)].flags;
+                settings.flags = random.pick(qbhost::sampleFormats().subspan(1)).flags;
             } else {
-                settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+                settings.flags = random.pick(qbhost::sampleFormats()).flags;
             }
             settings.length = 1 << random.between(0, 9);
             settings.mu = random.uniform(0.01, 0.9);

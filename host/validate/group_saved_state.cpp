@@ -187,7 +187,7 @@ void loadDuringRun(GroupContext& context) {
         EffectUnderTest effect(context.module());
         if (!context.check(effect.ok(), "LoadEffect returned null")) return;
         RunSettings settings;
-        settings.flags = kSampleTypes[random.below(kSampleTypeCount)].flags;
+        settings.flags = random.pick(qbhost::sampleFormats()).flags;
         settings.length = 1 << random.between(0, 8);
         settings.taps = random.chance(0.5);
         startRun(effect, settings);

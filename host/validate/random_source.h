@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "host/lib/splitmix64.h"
 
@@ -37,6 +38,10 @@ class RandomSource {
     template <typename T, size_t N>
     const T& pick(const T (&items)[N]) {
         return items[below(N)];
+    }
+    template <typename T>
+    const T& pick(std::span<const T> items) {
+        return items[below(items.size())];
     }
 
     // A generator for a part of the work, independent of how much the others drew.

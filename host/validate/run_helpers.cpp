@@ -8,8 +8,8 @@ namespace qbvalidate {
 
 std::string describe(const RunSettings& settings) {
     const char* type = "?";
-    for (const SampleType& sampleType : kSampleTypes) {
-        if (sampleType.flags == settings.flags) type = sampleType.name;
+    for (const qbhost::SampleFormat& format : qbhost::sampleFormats()) {
+        if (format.flags == settings.flags) type = format.name;
     }
     char text[160];
     std::snprintf(text, sizeof text, "%s, N=%d, mu=%.9g, delay %d, taps %s", type, settings.length,
@@ -43,7 +43,7 @@ void checkProcessedOutputs(GroupContext& context, const EffectUnderTest& effect,
                   where.c_str());
     context.check(!provablyUnwritten(call.error, twin != nullptr ? &twin->error : nullptr),
                   "%s: Process left the error block unwritten", where.c_str());
-    if (isFloatingType(call.recordFlags)) {
+    if (qbhost::floatingSamples(call.recordFlags)) {
         context.check(call.error.allFinite(), "%s: non-finite error output for finite input",
                       where.c_str());
     }

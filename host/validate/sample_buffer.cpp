@@ -8,122 +8,32 @@
 
 namespace qbvalidate {
 
-const SampleType kSampleTypes[kSampleTypeCount] = {
-    {FMT_PLAY_BUFFER, "play buffer f64"},     {FMT_VECTOR | FMT_INT8, "vector int8"},
-    {FMT_VECTOR | FMT_INT16, "vector int16"}, {FMT_VECTOR | FMT_INT32, "vector int32"},
-    {FMT_VECTOR | FMT_FLOAT32, "vector f32"}, {FMT_VECTOR | FMT_DOUBLE64, "vector f64"},
-};
-
 namespace {
 
-int32_t sampleBits(int32_t flags) {
-    if ((flags & FMT_PLAY_BUFFER) != 0) return FMT_DOUBLE64;
-    return flags & (FMT_INT8 | FMT_INT16 | FMT_INT32 | FMT_FLOAT32 | FMT_DOUBLE64);
+// Flags that name no single type are carried as f64, so that a probe with odd flags still has
+// a block of the largest sample size.
+const qbhost::SampleFormat& formatOrDouble(int32_t flags) {
+    const qbhost::SampleFormat* format = qbhost::sampleFormatOf(flags);
+    return format != nullptr ? *format : *qbhost::sampleFormatOf(FMT_VECTOR | FMT_DOUBLE64);
 }
 
 }  // namespace
 
-bool isFloatingType(int32_t flags) {
-    const int32_t bits = sampleBits(flags);
-    return bits == FMT_FLOAT32 || bits == FMT_DOUBLE64;
-}
-
-double fullScale(int32_t flags) {
-    switch (sampleBits(flags)) {
-        case FMT_INT8:
-            return 127.0;
-        case FMT_INT16:
-            return 32767.0;
-        case FMT_INT32:
-            return 2147483647.0;
-        default:
-            return 1.0;
-    }
-}
-
-size_t bytesPerSample(int32_t flags) {
-    switch (sampleBits(flags)) {
-        case FMT_INT8:
-            return 1;
-        case FMT_INT16:
-            return 2;
-        case FMT_INT32:
-            return 4;
-        case FMT_FLOAT32:
-            return 4;
-        case FMT_DOUBLE64:
-            return 8;
-        default:
-            return 8;
-    }
-}
-
 SampleBuffer::SampleBuffer(int32_t flags, int32_t count, size_t guardBytes)
     : flags_(flags),
+      format_(&formatOrDouble(flags)),
       count_(count > 0 ? count : 0),
-      sampleBytes_(bytesPerSample(flags)),
+      sampleBytes_(format_->bytes),
       guardBytes_(guardBytes),
       totalBytes_(static_cast<size_t>(count_) * sampleBytes_ + guardBytes),
       bytes_(new uint8_t[totalBytes_ > 0 ? totalBytes_ : 1]()) {}
 
 void SampleBuffer::set(int32_t index, double value) {
-    uint8_t* at = bytes_.get() + static_cast<size_t>(index) * sampleBytes_;
-    switch (sampleBits(flags_)) {
-        case FMT_INT8: {
-            const auto v = static_cast<int8_t>(value);
-            std::memcpy(at, &v, sizeof v);
-            break;
-        }
-        case FMT_INT16: {
-            const auto v = static_cast<int16_t>(value);
-            std::memcpy(at, &v, sizeof v);
-            break;
-        }
-        case FMT_INT32: {
-            const auto v = static_cast<int32_t>(value);
-            std::memcpy(at, &v, sizeof v);
-            break;
-        }
-        case FMT_FLOAT32: {
-            const auto v = static_cast<float>(value);
-            std::memcpy(at, &v, sizeof v);
-            break;
-        }
-        default:
-            std::memcpy(at, &value, sizeof value);
-            break;
-    }
+    qbhost::storeSample(*format_, bytes_.get(), static_cast<size_t>(index), value);
 }
 
 double SampleBuffer::get(int32_t index) const {
-    const uint8_t* at = bytes_.get() + static_cast<size_t>(index) * sampleBytes_;
-    switch (sampleBits(flags_)) {
-        case FMT_INT8: {
-            int8_t v;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-        case FMT_INT16: {
-            int16_t v;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-        case FMT_INT32: {
-            int32_t v;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-        case FMT_FLOAT32: {
-            float v;
-            std::memcpy(&v, at, sizeof v);
-            return static_cast<double>(v);
-        }
-        default: {
-            double v;
-            std::memcpy(&v, at, sizeof v);
-            return v;
-        }
-    }
+    return qbhost::loadSample(*format_, bytes_.get(), static_cast<size_t>(index));
 }
 
 bool SampleBuffer::allFinite() const {
@@ -142,7 +52,7 @@ int markIndex(Mark mark) {
 }  // namespace
 
 bool SampleBuffer::markIsUnique() const {
-    return isFloatingType(flags_);
+    return format_->floating;
 }
 
 void SampleBuffer::mark(Mark which) {

@@ -4,20 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/lib/sample_format.h"
+
 namespace qbvalidate {
-
-// The sample types a stream can carry, as the pin records name them.
-struct SampleType {
-    int32_t flags;
-    const char* name;
-};
-inline constexpr int kSampleTypeCount = 6;
-extern const SampleType kSampleTypes[kSampleTypeCount];
-
-bool isFloatingType(int32_t flags);
-// The largest magnitude of the type that the validator feeds (1.0 for floating types).
-double fullScale(int32_t flags);
-size_t bytesPerSample(int32_t flags);
 
 enum class Mark : uint8_t { First, Second };
 
@@ -34,6 +23,9 @@ class SampleBuffer {
 
     // Stores a value that the type can hold (integers for integer types).
     void set(int32_t index, double value);
+    // The type's largest magnitude, which the validator feeds at most (1.0 for floating types).
+    double fullScale() const { return format_->largest; }
+    bool floating() const { return format_->floating; }
     double get(int32_t index) const;
     bool allFinite() const;
 
@@ -52,6 +44,7 @@ class SampleBuffer {
 
   private:
     int32_t flags_;
+    const qbhost::SampleFormat* format_;  // f64 for flags that name no single type
     int32_t count_;
     size_t sampleBytes_;
     size_t guardBytes_;

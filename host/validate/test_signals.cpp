@@ -23,8 +23,8 @@ const char* signalName(SignalKind kind) {
 
 void fillSignal(SampleBuffer& buffer, SignalKind kind, RandomSource& random) {
     const int32_t flags = buffer.flags();
-    const bool floating = isFloatingType(flags);
-    const double scale = fullScale(flags);
+    const bool floating = buffer.floating();
+    const double scale = buffer.fullScale();
     const bool single = (flags & FMT_FLOAT32) != 0 && (flags & FMT_PLAY_BUFFER) == 0;
     for (int32_t i = 0; i < buffer.count(); ++i) {
         double value = 0.0;

@@ -13,36 +13,21 @@
 
 namespace {
 
-struct SampleCase {
-    const char* name;
-    int32_t flags;
-};
+class DriverSampleTypes : public ::testing::TestWithParam<qbhost::SampleFormat> {};
 
-class DriverSampleTypes : public ::testing::TestWithParam<SampleCase> {};
-
-// Blocks of whole-number values that every sample type carries exactly.
-template <typename T>
-std::vector<uint8_t> blockOf(const std::vector<double>& values) {
-    std::vector<uint8_t> bytes(values.size() * sizeof(T));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const T value = static_cast<T>(values[i]);
-        std::memcpy(bytes.data() + i * sizeof(T), &value, sizeof(T));
-    }
+// A block of whole-number values, which every sample type carries exactly.
+std::vector<uint8_t> typedBlock(const qbhost::SampleFormat& format,
+                                const std::vector<double>& values) {
+    std::vector<uint8_t> bytes(values.size() * format.bytes);
+    for (size_t i = 0; i < values.size(); ++i)
+        qbhost::storeSample(format, bytes.data(), i, values[i]);
     return bytes;
-}
-
-std::vector<uint8_t> typedBlock(int32_t flags, const std::vector<double>& values) {
-    if ((flags & FMT_INT32) != 0) return blockOf<int32_t>(values);
-    if ((flags & FMT_INT16) != 0) return blockOf<int16_t>(values);
-    if ((flags & FMT_INT8) != 0) return blockOf<int8_t>(values);
-    if ((flags & FMT_FLOAT32) != 0) return blockOf<float>(values);
-    return blockOf<double>(values);
 }
 
 // With a step size of 0 the filter stays zero, so the error block is the target block, written
 // back in the stream's own type.
 TEST_P(DriverSampleTypes, ZeroStepGivesTheTargetBackInItsOwnType) {
-    const SampleCase& c = GetParam();
+    const qbhost::SampleFormat& c = GetParam();
     constexpr int32_t kN = 16;
     qbhost::StreamSettings settings;
     settings.flags = c.flags;
@@ -62,8 +47,8 @@ TEST_P(DriverSampleTypes, ZeroStepGivesTheTargetBackInItsOwnType) {
             source[static_cast<size_t>(k)] = (k * 7 + block * 3) % 11 - 5;
             target[static_cast<size_t>(k)] = (k * 5 + block) % 13 - 6;
         }
-        const auto sourceBlock = typedBlock(c.flags, source);
-        const auto targetBlock = typedBlock(c.flags, target);
+        const auto sourceBlock = typedBlock(c, source);
+        const auto targetBlock = typedBlock(c, target);
         std::vector<uint8_t> errorBlock(targetBlock.size(), 0xAA);
         EXPECT_TRUE(driver->process(sourceBlock.data(), targetBlock.data(), errorBlock.data()));
         EXPECT_EQ(errorBlock, targetBlock) << c.name << ", block " << block;
@@ -71,14 +56,8 @@ TEST_P(DriverSampleTypes, ZeroStepGivesTheTargetBackInItsOwnType) {
     driver->stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTypes, DriverSampleTypes,
-                         ::testing::Values(SampleCase{"play", FMT_PLAY_BUFFER},
-                                           SampleCase{"double", FMT_VECTOR | FMT_DOUBLE64},
-                                           SampleCase{"float", FMT_VECTOR | FMT_FLOAT32},
-                                           SampleCase{"int32", FMT_VECTOR | FMT_INT32},
-                                           SampleCase{"int16", FMT_VECTOR | FMT_INT16},
-                                           SampleCase{"int8", FMT_VECTOR | FMT_INT8}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllTypes, DriverSampleTypes, ::testing::ValuesIn(qbhost::sampleFormats()),
+                         [](const auto& test) { return std::string(test.param.option); });
 
 TEST(StreamDriver, RejectsFlagsWithoutOneSampleType) {
     qbhost::StreamSettings settings;
