@@ -17,7 +17,7 @@ constexpr double kIdentifySeconds = 10.0;
 constexpr double kExcitationLevel = 0.1;
 constexpr double kNoiseBelowEchoDb = 40.0;
 
-void addNoiseBelowEcho(DemoRandom& random, const std::vector<double>& echo,
+void addNoiseBelowEcho(qbhost::SeededRandom& random, const std::vector<double>& echo,
                        std::vector<double>& mic) {
     const double level = rms(echo, 0, echo.size()) * std::pow(10.0, -kNoiseBelowEchoDb / 20.0);
     for (double& x : mic) x += level * random.gaussian();
@@ -41,7 +41,7 @@ std::string identificationDescription(const EchoScene& scene) {
 }
 
 EchoScene identificationScene(int32_t blockLength) {
-    DemoRandom random(20261231);
+    qbhost::SeededRandom random(20261231);
     EchoScene scene;
     scene.name = "identify";
     scene.sampleRate = kDemoSampleRate;
@@ -58,7 +58,7 @@ EchoScene identificationScene(int32_t blockLength) {
 
 EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
                       std::string* description) {
-    DemoRandom random(7001);
+    qbhost::SeededRandom random(7001);
     EchoScene scene;
     scene.name = "speech";
     scene.sampleRate = kDemoSampleRate;

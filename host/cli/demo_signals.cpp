@@ -4,30 +4,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/lib/splitmix64.h"
-
-uint64_t DemoRandom::next() {
-    return qbhost::splitmix64(state_);
-}
-
-double DemoRandom::uniform() {
-    return (static_cast<double>(next() >> 11) + 0.5) * (1.0 / 9007199254740992.0);
-}
-
-double DemoRandom::gaussian() {
-    const double u = uniform();
-    const double v = uniform();
-    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
-}
-
-std::vector<double> whiteNoise(DemoRandom& random, size_t samples, double level) {
+std::vector<double> whiteNoise(qbhost::SeededRandom& random, size_t samples, double level) {
     std::vector<double> noise(samples);
     for (double& x : noise) x = level * random.gaussian();
     return noise;
 }
 
-std::vector<double> roomImpulseResponse(DemoRandom& random, size_t bulkDelay, size_t decaySamples,
-                                        double gain) {
+std::vector<double> roomImpulseResponse(qbhost::SeededRandom& random, size_t bulkDelay,
+                                        size_t decaySamples, double gain) {
     std::vector<double> response(bulkDelay + decaySamples, 0.0);
     const double tau = static_cast<double>(decaySamples) / std::log(1000.0);
     response[bulkDelay] = 1.0;
@@ -72,14 +56,15 @@ void resonate(std::vector<double>& x, size_t begin, size_t end, double frequency
 
 }  // namespace
 
-std::vector<double> syntheticSpeech(DemoRandom& random, double sampleRate, double seconds) {
+std::vector<double> syntheticSpeech(qbhost::SeededRandom& random, double sampleRate,
+                                    double seconds) {
     const auto total = static_cast<size_t>(seconds * sampleRate);
     std::vector<double> speech(total, 0.0);
     size_t position = static_cast<size_t>(0.2 * sampleRate);
     while (position < total) {
-        const auto length = static_cast<size_t>((0.15 + 0.25 * random.uniform()) * sampleRate);
+        const auto length = static_cast<size_t>((0.15 + 0.25 * random.openUnit()) * sampleRate);
         const size_t end = std::min(total, position + length);
-        const double pitch = 100.0 + 80.0 * random.uniform();
+        const double pitch = 100.0 + 80.0 * random.openUnit();
         double phase = 0.0;
         for (size_t n = position; n < end; ++n) {
             const double t = static_cast<double>(n - position) / static_cast<double>(length);
@@ -89,9 +74,9 @@ std::vector<double> syntheticSpeech(DemoRandom& random, double sampleRate, doubl
             const double envelope = std::sin(std::numbers::pi * t);
             speech[n] = envelope * (pulse + 0.05 * random.gaussian());
         }
-        resonate(speech, position, end, 400.0 + 500.0 * random.uniform(), 120.0, sampleRate);
-        resonate(speech, position, end, 1200.0 + 1200.0 * random.uniform(), 200.0, sampleRate);
-        const auto pause = static_cast<size_t>((0.05 + 0.3 * random.uniform()) * sampleRate);
+        resonate(speech, position, end, 400.0 + 500.0 * random.openUnit(), 120.0, sampleRate);
+        resonate(speech, position, end, 1200.0 + 1200.0 * random.openUnit(), 200.0, sampleRate);
+        const auto pause = static_cast<size_t>((0.05 + 0.3 * random.openUnit()) * sampleRate);
         position = end + pause;
     }
     const double level = rms(speech, 0, speech.size());

@@ -4,24 +4,17 @@
 #include <cstdint>
 #include <vector>
 
-// Signals of the built-in demo, made from a fixed seed so that every build produces the same
-// samples (the demo's results are compared across builds).
-class DemoRandom {
-  public:
-    explicit DemoRandom(uint64_t seed) : state_(seed) {}
-    uint64_t next();
-    double uniform();   // in (0, 1)
-    double gaussian();  // zero mean, unit variance
-  private:
-    uint64_t state_;
-};
+#include "host/lib/seeded_random.h"
 
-std::vector<double> whiteNoise(DemoRandom& random, size_t samples, double level);
+// Signals of the built-in demo, made from fixed seeds so that every build produces the same
+// samples (the demo's results are compared across builds).
+
+std::vector<double> whiteNoise(qbhost::SeededRandom& random, size_t samples, double level);
 
 // A room's echo path: silence for the bulk delay, a direct sound, then a tail of noise decaying
 // by 60 dB over `decaySamples`; scaled to the given gain (the root of its energy).
-std::vector<double> roomImpulseResponse(DemoRandom& random, size_t bulkDelay, size_t decaySamples,
-                                        double gain);
+std::vector<double> roomImpulseResponse(qbhost::SeededRandom& random, size_t bulkDelay,
+                                        size_t decaySamples, double gain);
 
 // The first `signal.size()` samples of the convolution of the signal with the response.
 std::vector<double> convolve(const std::vector<double>& signal,
@@ -29,7 +22,8 @@ std::vector<double> convolve(const std::vector<double>& signal,
 
 // A speech-like stand-in for recorded voices: voiced syllables (a pulse train with a gliding
 // pitch through two resonances) separated by pauses.
-std::vector<double> syntheticSpeech(DemoRandom& random, double sampleRate, double seconds);
+std::vector<double> syntheticSpeech(qbhost::SeededRandom& random, double sampleRate,
+                                    double seconds);
 
 // Rounds to the 16-bit grid (values in [-1, 1) at 1/32768 steps), clipping at full scale, so
 // that the module and the peer see exactly the same samples.

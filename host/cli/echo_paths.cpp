@@ -58,16 +58,16 @@ void telephoneBand(std::vector<double>& signal, double sampleRate) {
     }
 }
 
-std::vector<double> hybridEchoPath(DemoRandom& random, size_t bulkDelay, double sampleRate,
-                                   double gain) {
+std::vector<double> hybridEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
+                                   double sampleRate, double gain) {
     // About 12 ms of dispersion after the bulk delay, as the line's filters leave it.
     const auto dispersion = static_cast<size_t>(0.012 * sampleRate);
     std::vector<double> response(bulkDelay + 2 * dispersion, 0.0);
     double sign = 1.0;
     for (int reflection = 0; reflection < 4; ++reflection) {
-        const auto at = static_cast<size_t>(random.uniform() * static_cast<double>(dispersion));
+        const auto at = static_cast<size_t>(random.openUnit() * static_cast<double>(dispersion));
         response[bulkDelay + at] +=
-            sign * (0.4 + 0.6 * random.uniform()) / static_cast<double>(1 + reflection);
+            sign * (0.4 + 0.6 * random.openUnit()) / static_cast<double>(1 + reflection);
         sign = -sign;
     }
     telephoneBand(response, sampleRate);
@@ -75,8 +75,9 @@ std::vector<double> hybridEchoPath(DemoRandom& random, size_t bulkDelay, double 
     return response;
 }
 
-std::vector<double> roomEchoPath(DemoRandom& random, size_t bulkDelay, size_t decaySamples,
-                                 double cutoff, double sampleRate, size_t maxLength, double gain) {
+std::vector<double> roomEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
+                                 size_t decaySamples, double cutoff, double sampleRate,
+                                 size_t maxLength, double gain) {
     std::vector<double> response = roomImpulseResponse(random, bulkDelay, decaySamples, 1.0);
     response.resize(std::max(response.size(), maxLength), 0.0);
     Biquad::lowPass(cutoff, sampleRate).run(response);

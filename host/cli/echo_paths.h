@@ -21,13 +21,14 @@ void telephoneBand(std::vector<double>& signal, double sampleRate);
 // The echo of a telephone hybrid: a bulk delay, then a short dispersive response (a few
 // reflections of alternating sign) limited to the telephone band; scaled to the given gain
 // (the root of its energy).
-std::vector<double> hybridEchoPath(DemoRandom& random, size_t bulkDelay, double sampleRate,
-                                   double gain);
+std::vector<double> hybridEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
+                                   double sampleRate, double gain);
 
 // A room: the bulk delay, a direct sound and a decaying noise tail (roomImpulseResponse), whose
 // highs are absorbed above `cutoff` Hz, cut to `maxLength` taps and scaled to the gain.
-std::vector<double> roomEchoPath(DemoRandom& random, size_t bulkDelay, size_t decaySamples,
-                                 double cutoff, double sampleRate, size_t maxLength, double gain);
+std::vector<double> roomEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
+                                 size_t decaySamples, double cutoff, double sampleRate,
+                                 size_t maxLength, double gain);
 
 // The first signal.size() samples of the convolution, by overlap-add in transforms; the same as
 // convolve() to rounding.

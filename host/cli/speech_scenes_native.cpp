@@ -97,14 +97,15 @@ const std::vector<std::vector<double>>& voicesOf(const SceneVoices& voices, Sour
 
 // The voices in turn, from `first` on, with pauses of 0.2 s to 2 s between them, until the
 // signal is `samples` long (the last voice cut there).
-std::vector<double> talk(DemoRandom& random, const std::vector<std::vector<double>>& voices,
-                         size_t first, size_t samples, int sampleRate, bool pauses) {
+std::vector<double> talk(qbhost::SeededRandom& random,
+                         const std::vector<std::vector<double>>& voices, size_t first,
+                         size_t samples, int sampleRate, bool pauses) {
     std::vector<double> signal;
     for (size_t i = first; signal.size() < samples; ++i) {
         const auto& voice = voices[i % voices.size()];
         signal.insert(signal.end(), voice.begin(), voice.end());
         if (pauses) {
-            const double pause = 0.2 + 1.8 * random.uniform();
+            const double pause = 0.2 + 1.8 * random.openUnit();
             signal.resize(signal.size() + static_cast<size_t>(pause * sampleRate), 0.0);
         }
     }
@@ -142,7 +143,8 @@ std::string describe(const SceneRecipe& recipe, const EchoScene& scene,
     return description;
 }
 
-std::vector<double> echoPath(DemoRandom& random, const SceneRecipe& recipe, size_t bulkDelay) {
+std::vector<double> echoPath(qbhost::SeededRandom& random, const SceneRecipe& recipe,
+                             size_t bulkDelay) {
     const double rate = recipe.sampleRate;
     if (recipe.path == Path::Hybrid) return hybridEchoPath(random, bulkDelay, rate, kEchoGain);
     // A room whose response fits in 90 % of the filter: 60 dB of decay over most of it.
@@ -153,7 +155,7 @@ std::vector<double> echoPath(DemoRandom& random, const SceneRecipe& recipe, size
 
 EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
                      std::string* description) {
-    DemoRandom random(recipe.seed);
+    qbhost::SeededRandom random(recipe.seed);
     EchoScene scene;
     scene.name = recipe.name;
     scene.sampleRate = recipe.sampleRate;
@@ -188,7 +190,7 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     scene.farEnd = onSixteenBitGrid(farEnd);
 
     const auto bulkDelay = static_cast<size_t>(
-        (recipe.path == Path::Hybrid ? 0.006 : 0.004 + 0.004 * random.uniform()) * rate);
+        (recipe.path == Path::Hybrid ? 0.006 : 0.004 + 0.004 * random.openUnit()) * rate);
     scene.response = echoPath(random, recipe, bulkDelay);
     scene.echo = fastConvolve(scene.farEnd, scene.response);
     if (recipe.pathChangeSeconds > 0.0) {

@@ -10,7 +10,7 @@
 namespace qbvalidate {
 
 void runAllocationGroup(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     bool counting = watchModuleAllocations(context.module());
     if (counting) {
         // The count must see the module at all: creating an effect allocates it.

@@ -30,7 +30,7 @@ constexpr int kSampleTypeCombo = 6001;
 constexpr int kTapsCheckBox = 6006;
 constexpr int kResetButton = 6005;
 
-double garbageMu(RandomSource& random) {
+double garbageMu(qbhost::SeededRandom& random) {
     static const double kValues[] = {kNan,
                                      -kNan,
                                      kInf,
@@ -52,14 +52,14 @@ double garbageMu(RandomSource& random) {
     return random.pick(kValues);
 }
 
-int32_t garbageDelay(RandomSource& random) {
+int32_t garbageDelay(qbhost::SeededRandom& random) {
     static const int32_t kValues[] = {
         INT_MIN, -1000,  -1, 0, 1, 3, kExpectedDelayMaximum, kExpectedDelayMaximum + 1,
         9999,    INT_MAX};
     return random.chance(0.5) ? random.pick(kValues) : static_cast<int32_t>(random.word());
 }
 
-StreamFormat garbageFormat(RandomSource& random, int32_t runLength) {
+StreamFormat garbageFormat(qbhost::SeededRandom& random, int32_t runLength) {
     StreamFormat format;
     auto* bytes = reinterpret_cast<uint8_t*>(&format);
     for (size_t i = 0; i < sizeof format; ++i) bytes[i] = static_cast<uint8_t>(random.below(256));
@@ -82,7 +82,7 @@ int32_t leadingInteger(const std::string& text) {
     return static_cast<int32_t>(value);
 }
 
-const char* garbageText(RandomSource& random, char* buffer, size_t size) {
+const char* garbageText(qbhost::SeededRandom& random, char* buffer, size_t size) {
     static const char* const kTexts[] = {"",
                                          "abc",
                                          "nan",
@@ -276,7 +276,7 @@ class Automation {
     }
 
     GroupContext& context_;
-    RandomSource& random_;
+    qbhost::SeededRandom& random_;
     EffectUnderTest& effect_;
     const RunSettings& settings_;
 };
@@ -306,7 +306,7 @@ void checkPanelReachesEffect(GroupContext& context, EffectUnderTest& effect) {
 }
 
 void automatedRun(GroupContext& context, const RunSettings& settings, uint64_t blocks) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     context.addCase();
     EffectUnderTest effect(context.module());
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
@@ -354,7 +354,7 @@ void runAutomationGroup(GroupContext& context) {
     if (context.options().panel == nullptr) {
         context.note("panel actions skipped: %s", context.options().panelNote.c_str());
     }
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t runs = context.scaled(16);
     for (uint64_t run = 0; run < runs; ++run) {
         RunSettings settings;

@@ -20,7 +20,7 @@ constexpr int32_t kLengths[] = {1,    2,    3,    4,    5,     7,     8,     16,
                                 2047, 2048, 4096, 8192, 10000, 16384, 32768, 65535, 65536};
 
 void runOne(GroupContext& context, const RunSettings& settings, uint64_t samplesPerRun) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     context.addCase();
     EffectUnderTest effect(context.module());
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
@@ -42,10 +42,10 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
         const SignalKind kind =
             block == 0 ? static_cast<SignalKind>(random.below(4)) : kSignalKinds[block % 4];
         const uint64_t seed = random.next();
-        RandomSource inputs(seed);
+        qbhost::SeededRandom inputs(seed);
         processSignal(effect, call, kind, inputs);
         if (twin) {
-            RandomSource sameInputs(seed);
+            qbhost::SeededRandom sameInputs(seed);
             processSignal(*twin, twinCall, kind, sameInputs);
         }
         context.addBlocks(1);
@@ -73,7 +73,7 @@ void runOne(GroupContext& context, const RunSettings& settings, uint64_t samples
 }  // namespace
 
 void runBlockGridGroup(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t samplesPerRun = context.scaled(16384);
     for (int32_t length : kLengths) {
         for (const qbhost::SampleFormat& type : qbhost::sampleFormats()) {

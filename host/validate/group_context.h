@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/lib/module_loader.h"
-#include "host/validate/random_source.h"
+#include "host/lib/seeded_random.h"
 #include "host/validate/validate_options.h"
 
 // The C library's formatting (on mingw its own, which knows %zu and %llu).
@@ -37,7 +37,7 @@ class GroupContext {
 
     const qbhost::Module& module() const { return module_; }
     const ValidateOptions& options() const { return options_; }
-    RandomSource& random() { return random_; }
+    qbhost::SeededRandom& random() { return random_; }
 
     // A count scaled by strictness: base at strictness 5, never below 1.
     uint64_t scaled(uint64_t base) const;
@@ -55,7 +55,7 @@ class GroupContext {
     const qbhost::Module& module_;
     const ValidateOptions& options_;
     GroupResult& result_;
-    RandomSource random_;
+    qbhost::SeededRandom random_;
 };
 
 }  // namespace qbvalidate

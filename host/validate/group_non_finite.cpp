@@ -39,7 +39,7 @@ const Injection kInjections[] = {
 
 // One block of the identification into both calls: noise at the source, its echo plus a little
 // noise at the target.
-void fillIdentification(BlockCall& a, BlockCall& b, RandomSource& random) {
+void fillIdentification(BlockCall& a, BlockCall& b, qbhost::SeededRandom& random) {
     fillSignal(a.source, SignalKind::Noise, random);
     for (int32_t k = 0; k < a.source.count(); ++k) {
         const double x = a.source.get(k);
@@ -123,7 +123,7 @@ struct Worst {
 }  // namespace
 
 void runNonFiniteGroup(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const int window = static_cast<int>(context.scaled(48));
     const int32_t types[] = {FMT_PLAY_BUFFER, FMT_VECTOR | FMT_DOUBLE64, FMT_VECTOR | FMT_FLOAT32};
     const int32_t lengths[] = {64, 1024};

@@ -70,7 +70,7 @@ void checkUnchanged(GroupContext& context, const LiveEffect& live) {
 // Creates and destroys effects in random order, keeping up to kMaxAlive alive, and uses the
 // live ones in between.
 void churn(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     std::vector<LiveEffect> alive;
     const uint64_t total = context.scaled(160);
     uint64_t created = 0;
@@ -122,7 +122,7 @@ void churn(GroupContext& context) {
 // Two effects with the same settings and inputs, their blocks interleaved with a third one's
 // that runs differently, give the same outputs.
 void interleavedRuns(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t runs = context.scaled(6);
     for (uint64_t run = 0; run < runs; ++run) {
         context.addCase();
@@ -152,11 +152,11 @@ void interleavedRuns(GroupContext& context) {
         const int blocks = 12;
         for (int block = 0; block < blocks; ++block) {
             const uint64_t seed = random.next();
-            RandomSource inputs(seed);
+            qbhost::SeededRandom inputs(seed);
             processSignal(a, callA, SignalKind::Noise, inputs);
-            RandomSource otherInputs(~seed);
+            qbhost::SeededRandom otherInputs(~seed);
             processSignal(other, callOther, SignalKind::FullScale, otherInputs);
-            RandomSource sameInputs(seed);
+            qbhost::SeededRandom sameInputs(seed);
             processSignal(b, callB, SignalKind::Noise, sameInputs);
             context.addBlocks(3);
             if (!context.check(sameOutputs(callA, callB, true),

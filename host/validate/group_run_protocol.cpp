@@ -53,7 +53,7 @@ const char* twistName(Twist twist) {
 }
 
 void fillInputs(BlockCall& call, uint64_t seed) {
-    RandomSource inputs(seed);
+    qbhost::SeededRandom inputs(seed);
     fillSignal(call.source, SignalKind::Noise, inputs);
     fillSignal(call.target, SignalKind::Noise, inputs);
     call.markOutputs();
@@ -64,7 +64,7 @@ int32_t processWith(EffectUnderTest& effect, BlockCall& call, const uint8_t* con
 }
 
 void outsideRuns(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     for (const qbhost::SampleFormat& type : qbhost::sampleFormats()) {
         context.addCase();
         EffectUnderTest effect(context.module());
@@ -124,7 +124,7 @@ void unusableLengths(GroupContext& context) {
 }
 
 void startStopCycles(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     EffectUnderTest effect(context.module());
     if (!context.check(effect.ok(), "LoadEffect returned null")) return;
     const uint64_t cycles = context.scaled(24);
@@ -158,7 +158,7 @@ void startStopCycles(GroupContext& context) {
 
 // One twisted block in the middle of a run, then blocks that must match the reference's.
 void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     context.addCase();
     EffectUnderTest effect(context.module());
     EffectUnderTest reference(context.module());
@@ -275,7 +275,7 @@ void twistedRun(GroupContext& context, Twist twist, const RunSettings& settings)
 
 // A reset during a run, pending at Stop, and while idle.
 void resets(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t runs = context.scaled(6);
     for (uint64_t run = 0; run < runs; ++run) {
         context.addCase();
@@ -329,7 +329,7 @@ void runRunProtocolGroup(GroupContext& context) {
                             Twist::NoTarget,          Twist::NoError,
                             Twist::NoTapsBlock,       Twist::LengthNotice,
                             Twist::OtherRecordLength, Twist::OtherHostBlockLength};
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t rounds = context.scaled(3);
     for (uint64_t round = 0; round < rounds; ++round) {
         for (Twist twist : twists) {

@@ -32,7 +32,7 @@ void load(EffectUnderTest& effect, const std::vector<uint8_t>& document) {
     effect.host.outputCount = taps != 0 ? 2 : 1;
 }
 
-std::vector<uint8_t> validState(RandomSource& random) {
+std::vector<uint8_t> validState(qbhost::SeededRandom& random) {
     static const double kSteps[] = {
         0.0,    1.0,   1e-9, kExpectedStepBelowRange, kExpectedStepAboveRange, kExpectedStepMaximum,
         1e-300, 5e-324};
@@ -72,7 +72,7 @@ bool loadedAsExpected(const std::vector<uint8_t>& before, const std::vector<uint
 }
 
 void roundTrips(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t count = context.scaled(60);
     for (uint64_t i = 0; i < count; ++i) {
         context.addCase();
@@ -111,7 +111,7 @@ void roundTrips(GroupContext& context) {
 }
 
 void shortDocuments(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     for (size_t length = 0; length <= kStateBytes; ++length) {
         for (int repeat = 0; repeat < 4; ++repeat) {
             context.addCase();
@@ -131,7 +131,7 @@ void shortDocuments(GroupContext& context) {
 }
 
 void randomDocuments(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const uint64_t count = context.scaled(60);
     uint64_t stepOutside = 0;
     uint64_t divergedRuns = 0;
@@ -181,7 +181,7 @@ void randomDocuments(GroupContext& context) {
 }
 
 void loadDuringRun(GroupContext& context) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     for (int i = 0; i < 8; ++i) {
         context.addCase();
         EffectUnderTest effect(context.module());

@@ -67,7 +67,7 @@ void checkPinNames(GroupContext& context, EffectUnderTest& effect) {
 }
 
 void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     for (int32_t direction : kDirections) {
         for (int32_t index : kIndices) {
             context.addCase();
@@ -108,7 +108,7 @@ void checkPinFormats(GroupContext& context, EffectUnderTest& effect) {
 }
 
 void checkPinCounts(GroupContext& context, EffectUnderTest& effect) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     for (int i = 0; i < 16; ++i) {
         context.addCase();
         const int32_t inputs = random.between(-3, 9);
@@ -208,7 +208,7 @@ void checkRegistration(GroupContext& context, EffectUnderTest& effect) {
 }
 
 void checkReservedSlots(GroupContext& context, EffectUnderTest& effect) {
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     const LEEffectOps& ops = effect->ops();
     LEEffect* self = effect->raw();
     for (int i = 0; i < 32; ++i) {
@@ -249,7 +249,7 @@ void checkLengthNotices(GroupContext& context, EffectUnderTest& effect) {
     // that length from zero weights; a block of a length the notices named is left unprocessed.
     constexpr int32_t kRunLength = 16;
     constexpr int32_t kNoticedLength = 1024;
-    RandomSource& random = context.random();
+    qbhost::SeededRandom& random = context.random();
     effect.setStream(FMT_PLAY_BUFFER, kRunLength);
     effect->start();
     for (int32_t length : kLengths) {

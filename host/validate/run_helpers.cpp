@@ -23,7 +23,7 @@ void startRun(EffectUnderTest& effect, const RunSettings& settings) {
 }
 
 int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
-                      RandomSource& random) {
+                      qbhost::SeededRandom& random) {
     fillSignal(call.source, kind, random);
     fillSignal(call.target, kind, random);
     call.markOutputs();

@@ -26,7 +26,7 @@ void startRun(EffectUnderTest& effect, const RunSettings& settings);
 // Fills both inputs with the kind, marks the outputs, processes the block with the host's pins
 // and control byte 1.
 int32_t processSignal(EffectUnderTest& effect, BlockCall& call, SignalKind kind,
-                      RandomSource& random);
+                      qbhost::SeededRandom& random);
 
 // False only when the block provably still holds its mark (see provablyUnwritten): the
 // floating types' mark is a signalling NaN, which no output can be; an integer block without a

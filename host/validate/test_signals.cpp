@@ -21,7 +21,7 @@ const char* signalName(SignalKind kind) {
     return "?";
 }
 
-void fillSignal(SampleBuffer& buffer, SignalKind kind, RandomSource& random) {
+void fillSignal(SampleBuffer& buffer, SignalKind kind, qbhost::SeededRandom& random) {
     const int32_t flags = buffer.flags();
     const bool floating = buffer.floating();
     const double scale = buffer.fullScale();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/validate/random_source.h"
+#include "host/lib/seeded_random.h"
 #include "host/validate/sample_buffer.h"
 
 namespace qbvalidate {
@@ -13,6 +13,6 @@ const char* signalName(SignalKind kind);
 
 // Fills every sample of the buffer with finite values of the kind, representable in its type.
 // Integer types get the smallest non-zero magnitude for Denormal.
-void fillSignal(SampleBuffer& buffer, SignalKind kind, RandomSource& random);
+void fillSignal(SampleBuffer& buffer, SignalKind kind, qbhost::SeededRandom& random);
 
 }  // namespace qbvalidate

@@ -33,7 +33,7 @@ uint64_t groupSeed(uint64_t seed, const char* name) {
     for (const char* p = name; *p != '\0'; ++p) {
         hash = (hash ^ static_cast<uint8_t>(*p)) * 1099511628211ull;
     }
-    return RandomSource(seed ^ hash).next();
+    return qbhost::SeededRandom(seed ^ hash).next();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 
+#include "host/lib/seeded_random.h"
 #include "tests/dsp/fft_test_support.h"
 
 namespace {
@@ -34,16 +34,15 @@ Complex64 unitRoot(int64_t k, int64_t n, int sign) {
 class FftProperties : public KernelPathTest {};
 
 TEST_P(FftProperties, LinearityWithRandomComplexWeights) {
-    std::mt19937 generator(7);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    qbhost::SeededRandom random(7);
     for (int32_t order = 0; order <= kLargestOrder; ++order) {
         SCOPED_TRACE(testing::Message() << "order " << order);
         SpecHolder spec(order, FFT_SCALE_NONE);
         const int64_t n = int64_t{1} << order;
         const ComplexVector x = randomSignal(n, 11u);
         const ComplexVector y = randomSignal(n, 12u);
-        const Complex64 a{uniform(generator), uniform(generator)};
-        const Complex64 b{uniform(generator), uniform(generator)};
+        const Complex64 a{random.uniform(-1.0, 1.0), random.uniform(-1.0, 1.0)};
+        const Complex64 b{random.uniform(-1.0, 1.0), random.uniform(-1.0, 1.0)};
         ComplexVector mix(static_cast<size_t>(n));
         for (size_t i = 0; i < mix.size(); ++i) {
             const Complex64 ax = mul(a, x[i]);

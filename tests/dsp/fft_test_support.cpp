@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
+
+#include "host/lib/seeded_random.h"
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -10,12 +11,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 ComplexVector randomSignal(int64_t n, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    qbhost::SeededRandom random(seed);
     ComplexVector x(static_cast<size_t>(n));
     for (auto& v : x) {
-        v.re = uniform(generator);
-        v.im = uniform(generator);
+        v.re = random.uniform(-1.0, 1.0);
+        v.im = random.uniform(-1.0, 1.0);
     }
     return x;
 }

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "dsp/dsp_memory.h"
+#include "host/lib/seeded_random.h"
 #include "tests/dsp/fft_test_support.h"
 
 namespace {
@@ -22,10 +22,9 @@ using RealVector = std::vector<double>;
 constexpr double kPi = 3.141592653589793;
 
 RealVector randomReal(int64_t n, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    qbhost::SeededRandom random(seed);
     RealVector x(static_cast<size_t>(n));
-    for (double& v : x) v = uniform(generator);
+    for (double& v : x) v = random.uniform(-1.0, 1.0);
     return x;
 }
 

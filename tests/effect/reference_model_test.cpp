@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "host/lib/seeded_random.h"
 #include "tests/effect/complex_oracle_filter.h"
 #include "tests/support/effect_harness.h"
 #include "tests/support/reference_filter.h"
@@ -135,11 +136,11 @@ struct RunCase {
 // the reference signal, and the desired signal made from it by an unknown short filter plus
 // noise. model(x, d, reset) is the model's block for the values the host's samples stand for.
 template <typename Model>
-void runAgainst(const RunCase& run, std::mt19937& random, double mu, Model&& model) {
+void runAgainst(const RunCase& run, qbhost::SeededRandom& random, double mu, Model&& model) {
     const Format& format = *run.format;
     SCOPED_TRACE(std::string(format.name) + " N=" + std::to_string(run.n) +
                  " delay=" + std::to_string(run.delay) + (run.taps ? " taps" : " no taps"));
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const auto unit = [](qbhost::SeededRandom& r) { return r.uniform(-1.0, 1.0); };
     const size_t n = static_cast<size_t>(run.n);
     std::vector<double> unknown(std::min<size_t>(n, 5));
     for (double& c : unknown) c = 0.5 * unit(random);
@@ -197,7 +198,7 @@ void runAgainst(const RunCase& run, std::mt19937& random, double mu, Model&& mod
 }
 
 TEST(ReferenceModel, AgreesOverRandomRunsWithResets) {
-    std::mt19937 random(20261231);
+    qbhost::SeededRandom random(20261231);
     struct Shape {
         int32_t n;
         int32_t delay;
@@ -210,7 +211,7 @@ TEST(ReferenceModel, AgreesOverRandomRunsWithResets) {
     bool taps = true;
     for (const Format& format : kFormats) {
         for (const Shape& shape : shapes) {
-            const double mu = std::uniform_real_distribution<double>(0.05, 0.8)(random);
+            const double mu = random.uniform(0.05, 0.8);
             // The taps output on and off in turn, each setting on every format and length.
             taps = !taps;
             const RunCase run{&format, shape.n, shape.delay, taps, shape.blocks, shape.resets};
@@ -226,7 +227,7 @@ TEST(ReferenceModel, AgreesOverRandomRunsWithResets) {
 }
 
 TEST(ComplexOracle, AgreesAboveTheReferenceModelsLengths) {
-    std::mt19937 random(20270101);
+    qbhost::SeededRandom random(20270101);
     const Format& f64 = kFormats[0];
     const Format& playBuffer = kFormats[1];
     const Format& f32 = kFormats[2];
@@ -246,7 +247,7 @@ TEST(ComplexOracle, AgreesAboveTheReferenceModelsLengths) {
         {&i32, int32_t{1} << 20, 1, true, 2, {}},
     };
     for (const RunCase& run : runs) {
-        const double mu = std::uniform_real_distribution<double>(0.05, 0.8)(random);
+        const double mu = random.uniform(0.05, 0.8);
         ComplexOracleFilter oracle;
         ASSERT_TRUE(oracle.start(run.n, mu, run.delay));
         const size_t n = static_cast<size_t>(run.n);

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "dsp/fft_kernel_set.h"
 #include "dsp/vector_ops.h"
 #include "engine/filter_arithmetic.h"
+#include "host/lib/seeded_random.h"
 #include "tests/support/kernel_sets.h"
 
 namespace {
@@ -24,10 +24,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t kCounts[] = {1, 2, 3, 4, 5, 6, 7, 9, 17, 1025};
 
 std::vector<double> randomValues(size_t n, uint32_t seed, double low, double high) {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(low, high);
+    qbhost::SeededRandom random(seed);
     std::vector<double> v(n);
-    for (double& x : v) x = uniform(generator);
+    for (double& x : v) x = random.uniform(low, high);
     return v;
 }
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
+#include "host/lib/seeded_random.h"
 #include "tests/support/filter_run.h"
 
 namespace {
@@ -23,15 +23,14 @@ using Samples = std::vector<double>;
 // A room-like response of `taps` taps: a bulk delay of taps / 16, a direct sound, then a noise
 // tail decaying by 60 dB.
 Samples roomResponse(size_t taps, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
+    qbhost::SeededRandom random(seed);
     Samples h(taps, 0.0);
     const size_t bulk = taps / 16;
     h[bulk] = 0.8;
     for (size_t k = bulk + 1; k < taps; ++k) {
         const double decay =
             std::pow(10.0, -3.0 * static_cast<double>(k - bulk) / static_cast<double>(taps - bulk));
-        h[k] = 0.3 * decay * normal(random);
+        h[k] = 0.3 * decay * random.gaussian();
     }
     return h;
 }

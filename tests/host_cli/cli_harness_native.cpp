@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/lib/seeded_random.h"
 #include "tests/host_cli/cli_harness.h"
 
 namespace {
@@ -209,13 +210,11 @@ std::vector<double> readDoubles(const std::string& path) {
 TestScene makeTestScene(size_t frames, int format) {
     TestScene scene;
     scene.response = {0.0, 0.0, 0.0, 0.0, 0.0, 0.6, -0.3, 0.15, 0.08, -0.04};
-    uint64_t state = 99;
+    qbhost::SeededRandom random(99);
     std::vector<double> farEnd(frames);
     for (double& x : farEnd) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         // Uniform noise about 12 dB below full scale, on the 16-bit grid.
-        x = std::nearbyint((static_cast<double>(state >> 40) / (1 << 24) - 0.5) * 16384.0) /
-            32768.0;
+        x = std::nearbyint(random.uniform(-0.5, 0.5) * 16384.0) / 32768.0;
     }
     scene.source.format = format;
     scene.target.format = format;

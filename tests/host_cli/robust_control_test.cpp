@@ -21,7 +21,7 @@ constexpr int32_t kTaps = 512;
 // Telephone-band noise in bursts of 1.5 s with pauses of 1 s between them where only the line's
 // hiss is left, 60 dB down: pauses and empty bands together.
 std::vector<double> gappedBand(uint64_t seed, size_t samples) {
-    DemoRandom random(seed);
+    qbhost::SeededRandom random(seed);
     std::vector<double> signal = whiteNoise(random, samples, 0.1);
     telephoneBand(signal, kRate);
     for (size_t i = 0; i < samples; ++i) {
@@ -38,7 +38,7 @@ struct Scene {
 // 45 dB down, and the near end added.
 Scene makeScene(size_t samples, size_t changeAt = 0, std::vector<double> nearEnd = {}) {
     Scene scene;
-    DemoRandom random(19);
+    qbhost::SeededRandom random(19);
     scene.far = gappedBand(5, samples);
     scene.echo = fastConvolve(scene.far, hybridEchoPath(random, 48, kRate, 0.5));
     if (changeAt != 0) {

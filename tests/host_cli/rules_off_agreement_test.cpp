@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_scenes.h"
+#include "host/lib/seeded_random.h"
 #include "tests/support/filter_run.h"
 #include "tests/support/reference_filter.h"
 
@@ -72,7 +72,7 @@ TEST(RulesOffAgreement, SharpestTransientStaysBelowTheBound) {
 // requested resets, the six formats' amplitudes (integers rounded). The filter with the rules
 // agrees with the rules-off filter bit for bit and with the equations to rounding.
 TEST(RulesOffAgreement, ReferenceModelRuns) {
-    std::mt19937 random(20261231);
+    qbhost::SeededRandom random(20261231);
     struct RunCase {
         int32_t n;
         int32_t delay;
@@ -85,8 +85,8 @@ TEST(RulesOffAgreement, ReferenceModelRuns) {
         for (const RunCase& c : runs) {
             SCOPED_TRACE("amplitude " + std::to_string(amplitude) + " N=" + std::to_string(c.n) +
                          " delay=" + std::to_string(c.delay));
-            std::uniform_real_distribution<double> unit(-1.0, 1.0);
-            const double mu = std::uniform_real_distribution<double>(0.05, 0.8)(random);
+            const auto unit = [](qbhost::SeededRandom& r) { return r.uniform(-1.0, 1.0); };
+            const double mu = random.uniform(0.05, 0.8);
             const size_t n = static_cast<size_t>(c.n);
             std::vector<double> unknown(std::min<size_t>(n, 5));
             for (double& u : unknown) u = 0.5 * unit(random);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/lib/seeded_random.h"
 #include "tests/support/module_under_test.h"
 
 namespace {
@@ -83,14 +84,13 @@ TEST(StreamDriver, TapsOfTheLastBlockIdentifyTheEchoPath) {
     ASSERT_TRUE(driver) << error;
     ASSERT_TRUE(driver->hasTapsPin());
 
-    uint64_t state = 12345;
+    qbhost::SeededRandom random(12345);
     std::vector<double> history(kDelay, 0.0);
     std::vector<double> source(kN), target(kN), out(kN);
     driver->start();
     for (int block = 0; block < 400; ++block) {
         for (size_t k = 0; k < static_cast<size_t>(kN); ++k) {
-            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            source[k] = static_cast<double>(state >> 40) / static_cast<double>(1 << 24) - 0.5;
+            source[k] = random.uniform(-0.5, 0.5);
             history.push_back(source[k]);
             target[k] = kGain * history[history.size() - 1 - kDelay];
         }

@@ -6,9 +6,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "host/lib/seeded_random.h"
 
 namespace {
 
@@ -173,15 +174,13 @@ TEST(NumericTextFormat, CutsAtTheBufferAndNeverWritesBeyond) {
 // Random texts of the field's alphabet: the value is always finite, and a commit's whole chain
 // stays within the cache.
 TEST(NumericTextFuzz, RandomTextsGiveFiniteValuesAndBoundedTexts) {
-    std::mt19937 random(20261231);
+    qbhost::SeededRandom random(20261231);
     const std::string alphabet = "0123456789..eE+-  xXinfatyINFATY\t";
-    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<size_t> length(0, 2047);
     std::vector<char> out(2048 + 16);
     for (int round = 0; round < 3000; ++round) {
-        const size_t n = round % 10 == 0 ? length(random) : length(random) % 40;
+        const size_t n = round % 10 == 0 ? random.index(2048) : random.index(2048) % 40;
         std::string text(n, ' ');
-        for (char& ch : text) ch = alphabet[pick(random)];
+        for (char& ch : text) ch = alphabet[random.index(alphabet.size())];
         const double v = numeric_text::parseDecimal(text.c_str());
         ASSERT_TRUE(std::isfinite(v)) << text;
         const auto d = numeric_text::countDecimals(text.c_str(), static_cast<int>(text.size()));

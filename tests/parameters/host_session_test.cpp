@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/lib/seeded_random.h"
 #include "tests/support/hosted_panel.h"
 
 namespace {
@@ -19,8 +20,7 @@ class Identification {
   public:
     void next() {
         for (int32_t k = 0; k < kBlock; ++k) {
-            state_ = state_ * 1664525u + 1013904223u;
-            const double x = static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24) - 0.5;
+            const double x = random_.uniform(-0.5, 0.5);
             for (size_t j = history_.size() - 1; j > 0; --j) history_[j] = history_[j - 1];
             history_[0] = x;
             double d = 0.0;
@@ -34,7 +34,7 @@ class Identification {
     std::array<double, kBlock> desired{};
 
   private:
-    uint32_t state_ = 12345u;
+    qbhost::SeededRandom random_{12345};
     std::array<double, kSystem.size()> history_{};
 };
 

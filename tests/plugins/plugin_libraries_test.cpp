@@ -10,10 +10,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "host/lib/seeded_random.h"
 #include "plugins/common/plugin_instance.h"
 #include "plugins/common/streaming_filter.h"
 
@@ -67,13 +67,13 @@ struct Signal {
     std::vector<float> x, d;
 };
 Signal echoSignal(size_t frames) {
-    std::mt19937 rng(11);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
+    qbhost::SeededRandom random(11);
+    const auto noise = [&random] { return static_cast<float>(random.gaussian()); };
     Signal s{std::vector<float>(frames), std::vector<float>(frames)};
     for (size_t t = 0; t < frames; ++t) {
-        s.x[t] = 0.1f * noise(rng);
+        s.x[t] = 0.1f * noise();
         s.d[t] = (t >= 5 ? 0.6f * s.x[t - 5] : 0.0f) + (t >= 9 ? -0.3f * s.x[t - 9] : 0.0f) +
-                 1e-4f * noise(rng);
+                 1e-4f * noise();
     }
     return s;
 }
@@ -160,10 +160,9 @@ RunResult drive(const Signal& s, const std::vector<size_t>& sizes, bool inPlace,
 }
 
 std::vector<size_t> hostSizes(unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<size_t> size(1, 8192);
+    qbhost::SeededRandom random(seed);
     std::vector<size_t> sizes(32);
-    for (size_t& s : sizes) s = size(rng);
+    for (size_t& s : sizes) s = 1 + random.index(8192);
     return sizes;
 }
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
+#include "host/lib/seeded_random.h"
 #include "tests/support/heap_counter.h"
 
 namespace {
@@ -26,18 +26,18 @@ struct Recording {
 
 // White noise at the far end, its echo through a short decaying path plus a little noise.
 Recording echoRecording(size_t frames, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0.0, 1.0);
+    qbhost::SeededRandom random(seed);
+    const auto noise = [&random] { return random.gaussian(); };
     Recording r{std::vector<double>(frames), std::vector<double>(frames, 0.0)};
     std::vector<double> path(120);
     for (size_t k = 0; k < path.size(); ++k) {
-        path[k] = 0.5 * noise(rng) * std::exp(-static_cast<double>(k) / 30.0);
+        path[k] = 0.5 * noise() * std::exp(-static_cast<double>(k) / 30.0);
     }
-    for (double& v : r.x) v = 0.1 * noise(rng);
+    for (double& v : r.x) v = 0.1 * noise();
     for (size_t t = 0; t < frames; ++t) {
         double echo = 0.0;
         for (size_t k = 0; k < path.size() && k <= t; ++k) echo += path[k] * r.x[t - k];
-        r.d[t] = echo + 1e-4 * noise(rng);
+        r.d[t] = echo + 1e-4 * noise();
     }
     return r;
 }
@@ -72,10 +72,9 @@ std::vector<double> blockwiseDelayed(const Recording& r, int32_t delay = 0) {
 }
 
 std::vector<size_t> randomSizes(unsigned seed, size_t largest) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<size_t> size(1, largest);
+    qbhost::SeededRandom random(seed);
     std::vector<size_t> sizes(64);
-    for (size_t& s : sizes) s = size(rng);
+    for (size_t& s : sizes) s = 1 + random.index(largest);
     return sizes;
 }
 

@@ -7,11 +7,11 @@
 #include <deque>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "host/lib/module_loader.h"
+#include "host/lib/seeded_random.h"
 #include "host/validate/allocation_counter.h"
 #include "plugins/spa_aec/aec_settings.h"
 #include "plugins/spa_aec/echo_path_filter.h"
@@ -36,14 +36,14 @@ struct PairSignal {
     std::vector<float> far, mic;
 };
 PairSignal pairSignal(uint32_t channel, size_t samples) {
-    std::mt19937 rng(100 + channel);
-    std::normal_distribution<float> noise(0.0f, 1.0f);
+    qbhost::SeededRandom random(100 + channel);
+    const auto noise = [&random] { return static_cast<float>(random.gaussian()); };
     PairSignal s{std::vector<float>(samples), std::vector<float>(samples)};
     std::vector<float> path(48);
     for (size_t i = 0; i < path.size(); ++i) {
-        path[i] = 0.3f * noise(rng) * std::exp(-static_cast<float>(i) / 12.0f);
+        path[i] = 0.3f * noise() * std::exp(-static_cast<float>(i) / 12.0f);
     }
-    for (float& x : s.far) x = 0.1f * noise(rng);
+    for (float& x : s.far) x = 0.1f * noise();
     const size_t delay = 20 + 7 * channel;
     for (size_t t = 0; t < samples; ++t) {
         float echo = 0.0f;
@@ -51,7 +51,7 @@ PairSignal pairSignal(uint32_t channel, size_t samples) {
             echo += path[i] * s.far[t - delay - i];
         }
         const bool talk = t >= samples / 2 && t < samples / 2 + 2000;
-        s.mic[t] = echo + 1e-4f * noise(rng) + (talk ? 0.05f * noise(rng) : 0.0f);
+        s.mic[t] = echo + 1e-4f * noise() + (talk ? 0.05f * noise() : 0.0f);
     }
     return s;
 }

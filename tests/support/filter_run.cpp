@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 
+#include "host/lib/seeded_random.h"
 #include "tests/support/filter_test_access.h"
 
 FilterSettings settingsFor(int32_t n, double mu, bool rules) {
@@ -61,10 +61,9 @@ std::vector<double> squareWave(int32_t period, double level, size_t samples) {
 }
 
 std::vector<double> whiteNoise(uint32_t seed, double level, size_t samples) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, level);
+    qbhost::SeededRandom random(seed);
     std::vector<double> x(samples);
-    for (double& v : x) v = normal(random);
+    for (double& v : x) v = level * random.gaussian();
     return x;
 }
 
