@@ -17,7 +17,7 @@ PACKAGES=(
   gnuplot-nox alsa-utils python3 help2man man-db bsdextrautils
   ladspa-sdk lv2-dev lilv-utils lv2file sordi sox
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  python3-dev python3-numpy pybind11-dev python3-pytest
+  python3-dev python3-numpy pybind11-dev python3-pytest python3-soundfile
   pipewire-bin libpipewire-0.3-modules libspa-0.2-modules libspa-0.2-dev
   asterisk-core-sounds-en-wav espeak-ng
 )

@@ -9,8 +9,6 @@ import pytest
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
-import wavio  # noqa: E402
-
 RATE = 16000
 SECONDS = 8
 ECHO_PATH_TAPS = 600

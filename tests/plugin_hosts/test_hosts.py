@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import quenbar
-import wavio
+import soundfile
 from conftest import RATE, echo_scene, erle_db
 
 N = 1024
@@ -29,10 +29,12 @@ def scene(tmp_path_factory, plugins_dir):
     work = tmp_path_factory.mktemp("hosts")
     x, d, _ = echo_scene()
     stereo = np.stack([x, d], axis=1)
-    wavio.write(work / "farmic16.wav", stereo, RATE, "int16")
-    quantised, _, _ = wavio.read(work / "farmic16.wav")
+    # 16-bit samples: x * 2^15 rounded, written as the integers they are.
+    pcm16 = np.clip(np.round(stereo * 32768.0), -32768, 32767).astype(np.int16)
+    soundfile.write(work / "farmic16.wav", pcm16, RATE, subtype="PCM_16")
+    quantised, _ = soundfile.read(work / "farmic16.wav", dtype="float64", always_2d=True)
     # The same 16-bit samples as floats, for the hosts that keep a float file float.
-    wavio.write(work / "farmic32.wav", quantised, RATE, "float32")
+    soundfile.write(work / "farmic32.wav", quantised, RATE, subtype="FLOAT")
     # What every host must put out: the adapter on those floats, with the step size as a float
     # control port holds 0.3, rounded to float as the plugins write it.
     filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)), control="module")
@@ -81,7 +83,7 @@ def assert_same_stream(host, kind, e, expected):
     """Bit for bit where the host hands floats through; to within its own rounding where it
     does not: a 16-bit file's step, and SoX's 32-bit integer samples between effects (2^-25
     at full scale, seen as up to one step of 2^-24 after the float file's rounding)."""
-    if kind == "int16":
+    if kind == "PCM_16":
         assert np.max(np.abs(e - expected)) <= 1.0 / 32768 + 1e-12
     elif host.startswith("sox"):
         assert np.max(np.abs(e - expected)) <= 2.0 ** -24
@@ -100,7 +102,8 @@ def test_host_gives_the_adapters_error_stream_and_cancels_the_echo(scene, host):
     if shutil.which(command[0]) is None:
         pytest.fail(f"{command[0]} is not installed (tools/install-deps.sh installs it)")
     run(command, scene["env"])
-    frames, rate, kind = wavio.read(out)
+    frames, rate = soundfile.read(out, dtype="float64", always_2d=True)
+    kind = soundfile.info(out).subtype
     assert rate == RATE and frames.shape[1] == 1
     e, d, expected = frames[:, 0], scene["d"], scene["expected"]
     assert len(e) == len(d)
@@ -124,7 +127,7 @@ def test_sox_with_latency_compensation_ends_half_a_block_short(scene):
     out = str(scene["dir"] / "out-sox-l.wav")
     run(["sox", str(scene["dir"] / "farmic32.wav"), "-c", "1", out, "ladspa", "-l",
          scene["ladspa"], "quenbar_fdaf_1024", str(STEP), "0", "0"])
-    e = wavio.read(out)[0][:, 0]
+    e = soundfile.read(out, dtype="float64", always_2d=True)[0][:, 0]
     assert len(e) == len(scene["d"]) - N // 2
     assert measured_latency(scene["d"], e) == 0
     assert_same_stream("sox", "float32", e[:len(e) - N], scene["expected"][N:len(e)])
@@ -136,7 +139,7 @@ def test_sox_as_the_readme_gives_it_puts_out_the_whole_file_aligned(scene):
     out = str(scene["dir"] / "out-sox-whole.wav")
     run(["sox", str(scene["dir"] / "farmic32.wav"), "-c", "1", out, "pad", "0", f"{N}s",
          "ladspa", scene["ladspa"], "quenbar_fdaf_1024", str(STEP), "0", "0", "trim", f"{N}s"])
-    e = wavio.read(out)[0][:, 0]
+    e = soundfile.read(out, dtype="float64", always_2d=True)[0][:, 0]
     x, d = scene["x"], scene["d"]
     assert len(e) == len(d)
     silence = np.zeros(N)
@@ -154,7 +157,7 @@ def test_lv2file_takes_the_delay_it_is_given(scene, delay):
     run(["lv2file", "-i", str(scene["dir"] / "farmic32.wav"), "-o", out, "-p",
          f"step_size:{STEP}", "-p", f"delay:{delay}", "-b", "1000", "urn:quenbar:fdaf"],
         scene["env"])
-    e = wavio.read(out)[0][:, 0]
+    e = soundfile.read(out, dtype="float64", always_2d=True)[0][:, 0]
     filt = quenbar.Fdaf(taps=N, mu=float(np.float32(STEP)), delay=delay, control="module")
     expected = filt.process(scene["x"], scene["d"]).astype(np.float32)
     np.testing.assert_array_equal(e.astype(np.float32), expected)
@@ -213,7 +216,8 @@ def test_echo_canceller_in_every_host_and_block_size(scene, aec_expected, host):
     if shutil.which(command[0]) is None:
         pytest.fail(f"{command[0]} is not installed (tools/install-deps.sh installs it)")
     run(command, scene["env"])
-    frames, rate, kind = wavio.read(out)
+    frames, rate = soundfile.read(out, dtype="float64", always_2d=True)
+    kind = soundfile.info(out).subtype
     assert rate == RATE and frames.shape[1] == 1
     e, d = frames[:, 0], scene["d"]
     assert len(e) == len(d)
@@ -232,7 +236,7 @@ def test_echo_canceller_in_every_host_and_block_size(scene, aec_expected, host):
 def test_longer_echo_cancellers_keep_the_short_latency(scene, aec_expected, length):
     out = str(scene["dir"] / f"out-aec-{length}.wav")
     run(aec_commands(scene, out, length)["lv2file-b1000"], scene["env"])
-    e = wavio.read(out)[0][:, 0]
+    e = soundfile.read(out, dtype="float64", always_2d=True)[0][:, 0]
     np.testing.assert_array_equal(e.astype(np.float32), aec_expected[length])
     assert measured_latency(scene["d"], e, window=AEC_BLOCK) == AEC_BLOCK
     info = run(["lv2info", f"urn:quenbar:aec-{length}"], scene["env"]).stdout

@@ -8,22 +8,22 @@ import numpy as np
 import pytest
 
 import quenbar
-import wavio
+import soundfile
 from conftest import RATE, echo_scene, erle_db
 
 
 def host_run(host_program, work, x, d, extra, command="run"):
     """quenbar-host run (or cancel) on float64 files of x and d; the error file it writes."""
     source, target, error = work / "source.wav", work / "target.wav", work / "error.wav"
-    wavio.write(source, x, RATE, "float64")
-    wavio.write(target, d, RATE, "float64")
+    soundfile.write(source, x, RATE, subtype="DOUBLE")
+    soundfile.write(target, d, RATE, subtype="DOUBLE")
     samples = ["--samples", "double"] if command == "run" else []
     command = [str(host_program), command, "--source", str(source), "--target", str(target),
                "--error", str(error), *samples, *extra]
     done = subprocess.run(command, capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
-    frames, _, kind = wavio.read(error)
-    assert kind == "float64"
+    frames, _ = soundfile.read(error, dtype="float64", always_2d=True)
+    assert soundfile.info(error).subtype == "DOUBLE"
     return frames[:, 0], done.stdout
 
 
@@ -84,14 +84,14 @@ def test_robust_cancel_equals_the_host_programs_cancel(tmp_path, host_program, n
     x, d = x[:x_frames or frames], d[:frames]
     ours = quenbar.cancel(x, d, **{"rate": RATE, **kwargs})
     source, target, error = tmp_path / "source.wav", tmp_path / "target.wav", tmp_path / "e.wav"
-    wavio.write(source, x, rate, "float64")
-    wavio.write(target, d, rate, "float64")
+    soundfile.write(source, x, rate, subtype="DOUBLE")
+    soundfile.write(target, d, rate, subtype="DOUBLE")
     done = subprocess.run([str(host_program), "cancel", "--source", str(source), "--target",
                            str(target), "--error", str(error), "--json", *extra],
                           capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     assert f'"control": "robust"' in done.stdout and f'"rate": {rate}' in done.stdout
-    theirs = wavio.read(error)[0][:, 0]
+    theirs = soundfile.read(error, dtype="float64", always_2d=True)[0][:, 0]
     print(f"\n{name}: largest |cancel - quenbar-host cancel| = {np.max(np.abs(ours - theirs)):.3g}")
     np.testing.assert_array_equal(ours, theirs)
 
