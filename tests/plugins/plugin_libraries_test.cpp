@@ -87,10 +87,6 @@ std::vector<float> expectedError(const Signal& s, const FilterConfig& config) {
     return error;
 }
 
-std::vector<float> expectedError(const Signal& s, int32_t n, double mu) {
-    return expectedError(s, FilterConfig{.length = n, .partition = n, .stepSize = mu});
-}
-
 // The plugins in the libraries' order: the filter per length, its 1024 alias, the echo
 // cancellers (the robust control in blocks of 256).
 struct Expected {
@@ -159,6 +155,48 @@ RunResult drive(const Signal& s, const std::vector<size_t>& sizes, bool inPlace,
     return result;
 }
 
+// One plugin of the catalogue through either interface, for the cases both must pass alike.
+enum class Interface { Ladspa, Lv2 };
+
+struct AnyPlugin {
+    std::string name;  // the LADSPA label or the LV2 URI
+    std::function<void*(double rate)> instantiate;
+    std::function<void(void*, uint32_t, float*)> connect;
+    std::function<void(void*)> activate;
+    std::function<void(void*)> deactivate;
+    std::function<void(void*, size_t)> run;
+    std::function<void(void*)> cleanup;
+};
+
+AnyPlugin pluginOf(Interface kind, size_t index) {
+    if (kind == Interface::Ladspa) {
+        const LADSPA_Descriptor* d = ladspaDescriptors().at(index);
+        return {d->Label,
+                [=](double rate) { return d->instantiate(d, static_cast<unsigned long>(rate)); },
+                [=](void* h, uint32_t p, float* data) { d->connect_port(h, p, data); },
+                [=](void* h) { d->activate(h); },
+                [=](void* h) {
+                    if (d->deactivate != nullptr) d->deactivate(h);
+                },
+                [=](void* h, size_t frames) { d->run(h, static_cast<unsigned long>(frames)); },
+                [=](void* h) { d->cleanup(h); }};
+    }
+    const LV2_Descriptor* d = lv2Descriptors().at(index);
+    return {
+        d->URI,
+        [=](double rate) { return d->instantiate(d, rate, "/nowhere/", nullptr); },
+        [=](void* h, uint32_t p, float* data) { d->connect_port(h, p, static_cast<void*>(data)); },
+        [=](void* h) { d->activate(h); },
+        [=](void* h) { d->deactivate(h); },
+        [=](void* h, size_t frames) { d->run(h, static_cast<uint32_t>(frames)); },
+        [=](void* h) { d->cleanup(h); }};
+}
+
+// The first plugin (256 taps) through each interface.
+std::vector<AnyPlugin> anyPlugins() {
+    return {pluginOf(Interface::Ladspa, 0), pluginOf(Interface::Lv2, 0)};
+}
+
 std::vector<size_t> hostSizes(unsigned seed) {
     qbhost::SeededRandom random(seed);
     std::vector<size_t> sizes(32);
@@ -220,59 +258,10 @@ TEST(LadspaLibrary, DeclaresOnePluginPerLengthWithThePortsInOrder) {
     }
 }
 
-TEST(LadspaLibrary, EveryLengthRunsAndReportsItsLatency) {
-    const auto all = ladspaDescriptors();
-    ASSERT_EQ(all.size(), kPlugins);
-    const Signal s = echoSignal(3000);
-    for (size_t i = 0; i < all.size(); ++i) {
-        const LADSPA_Descriptor& d = *all[i];
-        SCOPED_TRACE(d.Label);
-        LADSPA_Handle h = d.instantiate(&d, 48000);
-        ASSERT_NE(h, nullptr);
-        const RunResult run = drive(
-            s, {1000}, false, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
-            [&](size_t frames) { d.run(h, static_cast<unsigned long>(frames)); });
-        d.activate(h);  // a second activation after the run is allowed
-        d.cleanup(h);
-        EXPECT_EQ(run.latency, static_cast<float>(kExpected[i].latency));
-        // Inside the latency nothing but zeros comes out; after it the adapter's stream.
-        const auto latency = static_cast<size_t>(kExpected[i].latency);
-        for (size_t k = 0; k < std::min<size_t>(3000, latency); ++k) {
-            ASSERT_EQ(run.error[k], 0.0f) << k;
-        }
-        EXPECT_EQ(run.error, expectedError(s, configOf(kExpected[i], 48000.0)));
-    }
-}
-
-TEST(LadspaLibrary, AnyHostBlockSizesGiveTheSameErrorStream) {
-    const auto all = ladspaDescriptors();
-    ASSERT_FALSE(all.empty());
-    const LADSPA_Descriptor& d = *all[0];  // 256 taps
-    const Signal s = echoSignal(30000);
-    const std::vector<float> expected = expectedError(s, 256, double{0.3f});
-    for (const BlockCase& c : blockCases()) {
-        SCOPED_TRACE(c.name);
-        LADSPA_Handle h = d.instantiate(&d, 44100);
-        ASSERT_NE(h, nullptr);
-        bool activated = false;
-        const RunResult run = drive(
-            s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
-            [&](size_t frames) {
-                if (!activated) d.activate(h);
-                activated = true;
-                d.run(h, static_cast<unsigned long>(frames));
-            });
-        d.cleanup(h);
-        EXPECT_EQ(run.error, expected);
-        EXPECT_EQ(run.latency, 256.0f);
-    }
-}
-
-TEST(Lv2Plugin, OffersTheUrisAndRunsWithoutFeatures) {
+TEST(Lv2Plugin, OffersTheUrisAndNeedsNoFeatures) {
     ASSERT_TRUE(lv2Library().loaded()) << dlerror();
     const auto all = lv2Descriptors();
     ASSERT_EQ(all.size(), kPlugins);
-    const Signal s = echoSignal(70000);
     for (size_t i = 0; i < all.size(); ++i) {
         const LV2_Descriptor& d = *all[i];
         SCOPED_TRACE(kExpected[i].uri);
@@ -281,50 +270,87 @@ TEST(Lv2Plugin, OffersTheUrisAndRunsWithoutFeatures) {
         LV2_Handle h = d.instantiate(&d, 48000.0, "/nowhere/", none);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(d.extension_data("http://lv2plug.in/ns/ext/worker#interface"), nullptr);
-        d.activate(h);
-        const RunResult run = drive(
-            s, {4096}, true, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
-            [&](size_t frames) { d.run(h, static_cast<uint32_t>(frames)); });
-        d.deactivate(h);
         d.cleanup(h);
-        EXPECT_EQ(run.latency, static_cast<float>(kExpected[i].latency));
-        if (kExpected[i].length <= 16384) {
-            EXPECT_EQ(run.error, expectedError(s, configOf(kExpected[i], 48000.0)));
-        }
     }
 }
 
-TEST(Lv2Plugin, AnyHostBlockSizesGiveTheSameErrorStream) {
-    const auto all = lv2Descriptors();
-    ASSERT_EQ(all.size(), kPlugins);
-    const Signal s = echoSignal(30000);
-    for (const size_t plugin : {size_t{0}, size_t{6}}) {  // 256 taps; the 1024-tap canceller
-        const LV2_Descriptor& d = *all[plugin];
-        const std::vector<float> expected = expectedError(s, configOf(kExpected[plugin], 44100.0));
-        for (const BlockCase& c : blockCases()) {
-            SCOPED_TRACE(std::string(kExpected[plugin].uri) + ", blocks of " + c.name);
-            LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
+// Every plugin of both libraries runs, reports its latency, puts out nothing but zeros inside
+// it and the adapter's stream after it.
+TEST(PluginLibraries, EveryPluginRunsAndReportsItsLatency) {
+    ASSERT_EQ(ladspaDescriptors().size(), kPlugins);
+    ASSERT_EQ(lv2Descriptors().size(), kPlugins);
+    const struct {
+        Interface kind;
+        size_t frames;
+        size_t block;
+        bool inPlace;
+        int32_t longestCompared;  // beyond this length only the latency and the zeros
+    } cases[] = {
+        {Interface::Ladspa, 3000, 1000, false, 65536},
+        {Interface::Lv2, 70000, 4096, true, 16384},
+    };
+    for (const auto& c : cases) {
+        const Signal s = echoSignal(c.frames);
+        for (size_t i = 0; i < kPlugins; ++i) {
+            const AnyPlugin p = pluginOf(c.kind, i);
+            SCOPED_TRACE(p.name);
+            void* h = p.instantiate(48000.0);
             ASSERT_NE(h, nullptr);
-            bool activated = false;
+            p.activate(h);
             const RunResult run = drive(
-                s, c.sizes, c.inPlace, [&](uint32_t p, float* data) { d.connect_port(h, p, data); },
-                [&](size_t frames) {
-                    if (!activated) d.activate(h);
-                    activated = true;
-                    d.run(h, static_cast<uint32_t>(frames));
-                });
-            d.cleanup(h);
-            EXPECT_EQ(run.error, expected);
-            EXPECT_EQ(run.latency, static_cast<float>(kExpected[plugin].latency));
+                s, {c.block}, c.inPlace,
+                [&](uint32_t port, float* data) { p.connect(h, port, data); },
+                [&](size_t frames) { p.run(h, frames); });
+            p.deactivate(h);
+            p.activate(h);  // activating again after a run is allowed
+            p.deactivate(h);
+            p.cleanup(h);
+            EXPECT_EQ(run.latency, static_cast<float>(kExpected[i].latency));
+            const auto latency = static_cast<size_t>(kExpected[i].latency);
+            for (size_t k = 0; k < std::min(c.frames, latency); ++k) {
+                ASSERT_EQ(run.error[k], 0.0f) << k;
+            }
+            if (kExpected[i].length <= c.longestCompared) {
+                EXPECT_EQ(run.error, expectedError(s, configOf(kExpected[i], 48000.0)));
+            }
         }
     }
 }
 
-// The controls through the plugin: step size each run, Delay at activation, Reset on turning on.
-TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
-    const auto all = lv2Descriptors();
-    ASSERT_FALSE(all.empty());
-    const LV2_Descriptor& d = *all[0];
+// Whatever blocks the host runs, in place or not, activated at the first run: the same stream.
+TEST(PluginLibraries, AnyHostBlockSizesGiveTheSameErrorStream) {
+    ASSERT_EQ(ladspaDescriptors().size(), kPlugins);
+    ASSERT_EQ(lv2Descriptors().size(), kPlugins);
+    const Signal s = echoSignal(30000);
+    for (const Interface kind : {Interface::Ladspa, Interface::Lv2}) {
+        for (const size_t plugin : {size_t{0}, size_t{6}}) {  // 256 taps; the 1024-tap canceller
+            const AnyPlugin p = pluginOf(kind, plugin);
+            const std::vector<float> expected =
+                expectedError(s, configOf(kExpected[plugin], 44100.0));
+            for (const BlockCase& c : blockCases()) {
+                SCOPED_TRACE(p.name + ", blocks of " + c.name);
+                void* h = p.instantiate(44100.0);
+                ASSERT_NE(h, nullptr);
+                bool activated = false;
+                const RunResult run = drive(
+                    s, c.sizes, c.inPlace,
+                    [&](uint32_t port, float* data) { p.connect(h, port, data); },
+                    [&](size_t frames) {
+                        if (!activated) p.activate(h);
+                        activated = true;
+                        p.run(h, frames);
+                    });
+                p.cleanup(h);
+                EXPECT_EQ(run.error, expected);
+                EXPECT_EQ(run.latency, static_cast<float>(kExpected[plugin].latency));
+            }
+        }
+    }
+}
+
+// The controls through one plugin: step size each run, Delay at activation, Reset on turning
+// on.
+void checkControls(const AnyPlugin& p) {
     const Signal s = echoSignal(256 * 12);
     struct Case {
         const char* name;
@@ -332,27 +358,27 @@ TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
         bool resetAt5;
     };
     auto runWith = [&](const Case& c) {
-        LV2_Handle h = d.instantiate(&d, 44100.0, "/nowhere/", nullptr);
+        void* h = p.instantiate(44100.0);
         Controls controls;
         controls.stepSize = c.stepSize;
         controls.delay = c.delay;
         std::vector<float> x = s.x, dd = s.d, e(s.x.size());
-        d.connect_port(h, kPortSource, x.data());
-        d.connect_port(h, kPortTarget, dd.data());
-        d.connect_port(h, kPortError, e.data());
-        d.connect_port(h, kPortStepSize, &controls.stepSize);
-        d.connect_port(h, kPortDelay, &controls.delay);
-        d.connect_port(h, kPortReset, &controls.reset);
-        d.connect_port(h, kPortLatency, &controls.latency);
-        d.activate(h);
+        p.connect(h, kPortSource, x.data());
+        p.connect(h, kPortTarget, dd.data());
+        p.connect(h, kPortError, e.data());
+        p.connect(h, kPortStepSize, &controls.stepSize);
+        p.connect(h, kPortDelay, &controls.delay);
+        p.connect(h, kPortReset, &controls.reset);
+        p.connect(h, kPortLatency, &controls.latency);
+        p.activate(h);
         for (size_t b = 0; b < 12; ++b) {
             if (c.resetAt5) controls.reset = b == 5 || b == 6 ? 1.0f : 0.0f;
-            d.connect_port(h, kPortSource, x.data() + b * 256);
-            d.connect_port(h, kPortTarget, dd.data() + b * 256);
-            d.connect_port(h, kPortError, e.data() + b * 256);
-            d.run(h, 256);
+            p.connect(h, kPortSource, x.data() + b * 256);
+            p.connect(h, kPortTarget, dd.data() + b * 256);
+            p.connect(h, kPortError, e.data() + b * 256);
+            p.run(h, 256);
         }
-        d.cleanup(h);
+        p.cleanup(h);
         return e;
     };
     const auto plain = runWith({"plain", 0.3f, 0.0f, false});
@@ -392,33 +418,11 @@ TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
     for (size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(unset[i], plain[i], 1e-5f) << i;
 }
 
-// One plugin through either interface, for the cases both must pass alike.
-struct AnyPlugin {
-    const char* name;
-    std::function<void*()> instantiate;
-    std::function<void(void*, uint32_t, float*)> connect;
-    std::function<void(void*)> activate;
-    std::function<void(void*, size_t)> run;
-    std::function<void(void*)> cleanup;
-};
-
-std::vector<AnyPlugin> anyPlugins() {
-    const LADSPA_Descriptor* ladspa = ladspaDescriptors().at(0);  // 256 taps
-    const LV2_Descriptor* lv2 = lv2Descriptors().at(0);
-    return {
-        {"LADSPA", [=] { return ladspa->instantiate(ladspa, 48000); },
-         [=](void* h, uint32_t p, float* data) { ladspa->connect_port(h, p, data); },
-         [=](void* h) { ladspa->activate(h); },
-         [=](void* h, size_t frames) { ladspa->run(h, static_cast<unsigned long>(frames)); },
-         [=](void* h) { ladspa->cleanup(h); }},
-        {"LV2", [=] { return lv2->instantiate(lv2, 48000.0, "/nowhere/", nullptr); },
-         [=](void* h, uint32_t p, float* data) {
-             lv2->connect_port(h, p, static_cast<void*>(data));
-         },
-         [=](void* h) { lv2->activate(h); },
-         [=](void* h, size_t frames) { lv2->run(h, static_cast<uint32_t>(frames)); },
-         [=](void* h) { lv2->cleanup(h); }},
-    };
+TEST(PluginControls, StepSizeDelayAndResetActAsDeclared) {
+    for (const AnyPlugin& p : anyPlugins()) {
+        SCOPED_TRACE(p.name);
+        checkControls(p);
+    }
 }
 
 // The control ports of one connection, in memory of their own.
@@ -460,7 +464,7 @@ TEST(PluginPorts, TheDelayIsTakenAtTheFirstRunAfterActivation) {
     for (const AnyPlugin& p : anyPlugins()) {
         for (const float delay : {0.0f, 5.0f}) {
             SCOPED_TRACE(std::string(p.name) + ", delay " + std::to_string(delay));
-            void* h = p.instantiate();
+            void* h = p.instantiate(48000.0);
             ASSERT_NE(h, nullptr);
             for (uint32_t port = 0; port < kPortCount; ++port) p.connect(h, port, nullptr);
             p.activate(h);
@@ -483,7 +487,7 @@ TEST(PluginPorts, ActivateTouchesNoPortMemory) {
     const Signal s = echoSignal(256 * 12);
     for (const AnyPlugin& p : anyPlugins()) {
         SCOPED_TRACE(p.name);
-        void* h = p.instantiate();
+        void* h = p.instantiate(48000.0);
         ASSERT_NE(h, nullptr);
         p.activate(h);
         // Memory kept alive, its contents what a stale pointer would find.
@@ -524,7 +528,7 @@ TEST(PluginOutput, FiniteInputGivesFiniteOutput) {
     for (size_t k = begin; k < begin + 100; ++k) s.d[k] = k % 2 == 0 ? largest : -largest;
     for (const AnyPlugin& p : anyPlugins()) {
         SCOPED_TRACE(p.name);
-        void* h = p.instantiate();
+        void* h = p.instantiate(48000.0);
         ASSERT_NE(h, nullptr);
         p.activate(h);
         ControlMemory controls;
