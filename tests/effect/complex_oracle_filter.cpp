@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "dsp/dsp_memory.h"
-#include "dsp/vector_ops.h"
+#include "tests/support/vector_ops.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dsp/fft_kernel_set.h"
-#include "dsp/vector_ops.h"
 #include "engine/filter_arithmetic.h"
 #include "host/lib/seeded_random.h"
 #include "tests/support/kernel_sets.h"
+#include "tests/support/vector_ops.h"
 
 namespace {
 

@@ -13,3 +13,16 @@ struct IsaTestAccess {
 inline bool selectIsa(Isa isa) {
     return IsaTestAccess::select(isa);
 }
+
+// The name each level's kernel tables carry.
+inline const char* isaName(Isa isa) {
+    switch (isa) {
+        case Isa::Avx2:
+            return "avx2";
+        case Isa::Sse2:
+            return "sse2";
+        case Isa::Scalar:
+            return "scalar";
+    }
+    return "?";
+}

@@ -39,15 +39,3 @@ bool IsaSelection::select(Isa isa) {
     activeLevel().store(isa, std::memory_order_relaxed);
     return true;
 }
-
-const char* isaName(Isa isa) {
-    switch (isa) {
-        case Isa::Avx2:
-            return "avx2";
-        case Isa::Sse2:
-            return "sse2";
-        case Isa::Scalar:
-            return "scalar";
-    }
-    return "?";
-}

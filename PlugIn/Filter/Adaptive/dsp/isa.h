@@ -17,5 +17,3 @@ class IsaSelection {
     // False (and no change) when the processor lacks the level.
     static bool select(Isa isa);
 };
-
-const char* isaName(Isa isa);

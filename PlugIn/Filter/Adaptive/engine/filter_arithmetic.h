@@ -7,8 +7,8 @@
 //   step:     s = mu / (p + kStepRegulariser)
 //   gradient: g = e * conj(x) * s = ((e.re * x.re + e.im * x.im) * s, (e.im * x.re - e.re * x.im) *
 //   s)
-// Written without fusion this is exactly what dspConj and dspMulInPlace (twice, the second time
-// by (s, 0)) compute for finite values.
+// Written without fusion this is exactly what the tests' plain operations dspConj and
+// dspMulInPlace (twice, the second time by (s, 0)) compute for finite values.
 
 // The power estimate per bin follows the reference's spectrum closely (a time constant of well
 // under two blocks), so that the normalised step stays right when the reference's level changes,

@@ -1,6 +1,6 @@
-// The element-wise operations: check orders, element results at lengths around the groups of
-// four, aliasing, and signed zeros.
-#include "dsp/vector_ops.h"
+// The tests' plain element-wise operations (the reference of the per-bin loops): check orders,
+// element results at lengths around the groups of four, aliasing, and signed zeros.
+#include "tests/support/vector_ops.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Element-wise operations on Complex64 arrays.
-#include "dsp/vector_ops.h"
+// The plain element-wise operations the tests compare the filter's loops with.
+#include "tests/support/vector_ops.h"
 
 #include <cstring>
 
