@@ -93,7 +93,7 @@ TEST(PartitionedFilter, OnePartitionIsTheUnpartitionedFilterBitForBit) {
     const int32_t n = 256;
     const Samples x = whiteNoise(3, 0.1, 40 * n);
     const Samples d = throughPath(x, roomResponse(200, 4), 1e-3, 5);
-    FilterSettings settings = settingsFor(n, 0.4);
+    FilterRunSettings settings = settingsFor(n, 0.4);
     settings.delay = 2;
     const FilterRun whole = runFilter(settings, x, d);
     for (const int32_t partition : {0, n}) {

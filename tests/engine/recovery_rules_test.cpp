@@ -49,7 +49,7 @@ TEST(RecoveryRules, HardReferencesStayFiniteAndWithinTheBound) {
         SCOPED_TRACE(c.name);
         const std::vector<double> x = c.reference(samples);
         const std::vector<double> d = echoOf(x);
-        const FilterRun run = runFilter(FilterSettings{}, x, d, true);
+        const FilterRun run = runFilter(FilterRunSettings{}, x, d, true);
         double peak = 0.0;  // of the desired signal since the start, up to the sample's block
         size_t outside = 0;
         size_t bareOutside = 0;
@@ -157,7 +157,7 @@ TEST(RecoveryRules, OneNonFiniteSampleCostsNothingLasting) {
         {"NaN in the desired signal", std::numeric_limits<double>::quiet_NaN(), false},
         {"-inf in the desired signal", -std::numeric_limits<double>::infinity(), false},
     };
-    const FilterSettings settings = settingsFor(512);
+    const FilterRunSettings settings = settingsFor(512);
     const size_t samples = 512 * 90;
     const size_t at = 512 * 29 + 17;
     const std::vector<double> x = whiteNoise(11, kLevel, samples);
@@ -205,7 +205,7 @@ TEST(RecoveryRules, AFiniteBurstOfAnySizeCostsAFewBlocks) {
         {"1000 samples of 1e300 across two blocks", 1e300, 1000, 500},
         {"a block of double's largest", std::numeric_limits<double>::max(), 1024, 0},
     };
-    const FilterSettings settings = settingsFor(1024);
+    const FilterRunSettings settings = settingsFor(1024);
     const size_t samples = 1024 * 160;  // 10.24 s at 16 kHz
     const std::vector<double> x = whiteNoise(21, kLevel, samples);
     std::vector<double> d = echoOf(x);

@@ -16,7 +16,7 @@
 
 namespace {
 
-void expectSameAsRulesOff(FilterSettings settings, const std::vector<double>& x,
+void expectSameAsRulesOff(FilterRunSettings settings, const std::vector<double>& x,
                           const std::vector<double>& d) {
     settings.rules = true;
     const FilterRun with = runFilter(settings, x, d);
@@ -101,7 +101,7 @@ TEST(RulesOffAgreement, ReferenceModelRuns) {
                     d[k] = std::round(d[k]);
                 }
             }
-            FilterSettings settings = settingsFor(c.n, mu);
+            FilterRunSettings settings = settingsFor(c.n, mu);
             settings.delay = c.delay;
             settings.resetBlocks = {5, 9};
             expectSameAsRulesOff(settings, x, d);

@@ -8,15 +8,15 @@
 #include "host/lib/seeded_random.h"
 #include "tests/support/filter_test_access.h"
 
-FilterSettings settingsFor(int32_t n, double mu, bool rules) {
-    FilterSettings settings;
+FilterRunSettings settingsFor(int32_t n, double mu, bool rules) {
+    FilterRunSettings settings;
     settings.n = n;
     settings.mu = mu;
     settings.rules = rules;
     return settings;
 }
 
-FilterRun runFilter(const FilterSettings& settings, const std::vector<double>& x,
+FilterRun runFilter(const FilterRunSettings& settings, const std::vector<double>& x,
                     const std::vector<double>& d, bool everyBlockTaps) {
     const size_t n = static_cast<size_t>(settings.n);
     AdaptiveFilter filter;

@@ -6,7 +6,7 @@
 
 // Whole signals through the engine class block by block, as the effect hands them over.
 
-struct FilterSettings {
+struct FilterRunSettings {
     int32_t n = 1024;
     double mu = 0.3;  // the host program's and the demo's step size
     int32_t delay = 0;
@@ -15,7 +15,7 @@ struct FilterSettings {
 };
 
 // N taps at mu, rules on, delay 0.
-FilterSettings settingsFor(int32_t n, double mu = 0.3, bool rules = true);
+FilterRunSettings settingsFor(int32_t n, double mu = 0.3, bool rules = true);
 
 struct FilterRun {
     std::vector<double> error;       // every block's error, end to end
@@ -27,7 +27,7 @@ struct FilterRun {
 
 // x and d of equal length, a whole number of blocks. With everyBlockTaps the taps output of
 // every block is taken (and checked for finiteness), otherwise only the final taps.
-FilterRun runFilter(const FilterSettings& settings, const std::vector<double>& x,
+FilterRun runFilter(const FilterRunSettings& settings, const std::vector<double>& x,
                     const std::vector<double>& d, bool everyBlockTaps = false);
 
 // Signals for the runs, at 16 kHz.
