@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
+#include "host/lib/echo_scene_builder.h"
+#include "host/lib/seeded_random.h"
 
 namespace {
 
@@ -23,16 +24,14 @@ constexpr double kRate = 16000.0;
 struct Signals {
     std::vector<double> reference, desired;
     explicit Signals(int32_t n) {
-        std::mt19937_64 random(7);
-        std::normal_distribution<double> gaussian(0.0, 0.1);
+        qbhost::SeededRandom random(7);
         const size_t total = static_cast<size_t>(n) * kBlocks;
-        reference.resize(total);
-        desired.resize(total);
-        for (double& x : reference) x = gaussian(random);
-        for (size_t i = 0; i < total; ++i) {
-            desired[i] = 0.5 * (i >= 20 ? reference[i - 20] : 0.0) +
-                         0.2 * (i >= 45 ? reference[i - 45] : 0.0) + 1e-3 * gaussian(random);
-        }
+        reference = qbhost::whiteNoise(random, total, 0.1);
+        std::vector<double> path(46, 0.0);
+        path[20] = 0.5;
+        path[45] = 0.2;
+        desired = qbhost::microphone(qbhost::convolve(reference, path), {},
+                                     qbhost::whiteNoise(random, total, 1e-4), false);
     }
 };
 

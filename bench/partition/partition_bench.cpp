@@ -17,7 +17,7 @@
 
 #include "bench/partition/partition_signals.h"
 #include "engine/adaptive_filter.h"
-#include "host/cli/demo_signals.h"
+#include "host/lib/echo_scene_builder.h"
 #include "tests/support/filter_test_access.h"
 
 namespace {
@@ -56,7 +56,7 @@ struct Blocks {
     explicit Blocks(const Setting& s) {
         const size_t total = static_cast<size_t>(std::max(s.length, kBlocks * s.partition));
         x = whiteNoise(3, 0.1, total);
-        d = convolve(x, roomResponse(static_cast<size_t>(s.length) * 3 / 4, 4));
+        d = qbhost::convolve(x, roomResponse(static_cast<size_t>(s.length) * 3 / 4, 4));
         for (size_t k = 0; k < total; ++k) {
             x16.push_back(static_cast<int16_t>(std::lround(x[k] * 32767.0)));
             d16.push_back(static_cast<int16_t>(std::lround(std::clamp(d[k], -1.0, 1.0) * 32767.0)));

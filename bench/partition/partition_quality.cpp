@@ -15,7 +15,7 @@
 #include "bench/partition/partition_signals.h"
 #include "engine/adaptive_filter.h"
 #include "host/cli/demo_scenes.h"
-#include "host/cli/demo_signals.h"
+#include "host/lib/echo_scene_builder.h"
 #include "tests/support/filter_test_access.h"
 
 namespace {
@@ -37,12 +37,10 @@ void whiteNoiseTable() {
     const Samples h = roomResponse(n, 4);
     const size_t total = static_cast<size_t>(kSeconds * rate) / n * n;
     const Samples x = whiteNoise(3, 0.1, total);
-    Samples d = convolve(x, h);
-    double echoPower = 0.0;
-    for (double v : d) echoPower += v * v;
+    const Samples echo = qbhost::convolve(x, h);
     const Samples noise =
-        whiteNoise(5, std::sqrt(echoPower / static_cast<double>(total)) * 0.01, total);
-    for (size_t k = 0; k < total; ++k) d[k] += noise[k];
+        whiteNoise(5, qbhost::levelBelow(qbhost::rms(echo, 0, total), 40.0), total);
+    const Samples d = qbhost::microphone(echo, {}, noise, false);
 
     std::printf("white noise, 48 kHz, room of %d taps, noise 40 dB below the echo, N = %d\n", n, n);
     std::printf("%-32s %8s %8s %8s %8s %14s\n", "variant", "1 s dB", "2 s dB", "5 s dB", "10 s dB",

@@ -3,26 +3,29 @@
 #include <cmath>
 #include <random>
 
+#include "host/lib/echo_scene_builder.h"
+
+namespace {
+
+// The benchmarks' unit Gaussian draws: std::mt19937 from the seed, the draws their published
+// figures were measured on.
+struct Draws {
+    explicit Draws(uint32_t seed) : random(seed) {}
+    double operator()() { return normal(random); }
+    std::mt19937 random;
+    std::normal_distribution<double> normal{0.0, 1.0};
+};
+
+}  // namespace
+
 Samples whiteNoise(uint32_t seed, double level, size_t samples) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, level);
-    Samples x(samples);
-    for (double& v : x) v = normal(random);
-    return x;
+    return qbhost::whiteNoise(samples, level, Draws(seed));
 }
 
 Samples roomResponse(size_t taps, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    Samples h(taps, 0.0);
     const size_t bulk = taps / 16;
-    h[bulk] = 0.8;
-    for (size_t k = bulk + 1; k < taps; ++k) {
-        const double decay =
-            std::pow(10.0, -3.0 * static_cast<double>(k - bulk) / static_cast<double>(taps - bulk));
-        h[k] = 0.3 * decay * normal(random);
-    }
-    return h;
+    return qbhost::roomResponse(
+        {.bulkDelay = bulk, .decaySamples = taps - bulk, .direct = 0.8, .tail = 0.3}, Draws(seed));
 }
 
 double misalignmentDb(const Samples& w, const Samples& h) {

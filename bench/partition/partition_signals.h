@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// Signals of the partitioned filter's benchmarks, from fixed seeds (convolve: demo_signals.h).
+// Signals of the partitioned filter's benchmarks from fixed seeds, made by the echo-scene builder
+// (host/lib/echo_scene_builder.h) on std::mt19937's draws.
 using Samples = std::vector<double>;
 
 // Gaussian white noise of the given RMS level.

@@ -1,5 +1,6 @@
 #include "host/cli/demo_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/cli/demo_signals.h"
@@ -17,10 +18,14 @@ constexpr double kIdentifySeconds = 10.0;
 constexpr double kExcitationLevel = 0.1;
 constexpr double kNoiseBelowEchoDb = 40.0;
 
-void addNoiseBelowEcho(qbhost::SeededRandom& random, const std::vector<double>& echo,
-                       std::vector<double>& mic) {
-    const double level = rms(echo, 0, echo.size()) * std::pow(10.0, -kNoiseBelowEchoDb / 20.0);
-    for (double& x : mic) x += level * random.gaussian();
+// The demo's rooms: 60 dB of decay after a bulk delay, scaled to the echo's gain.
+constexpr qbhost::RoomShape kRoom{
+    .bulkDelay = kBulkDelay, .decaySamples = kDecaySamples, .gain = kEchoGain};
+
+// White noise kNoiseBelowEchoDb below the echo's level over the whole scene.
+std::vector<double> noiseBelowEcho(qbhost::SeededRandom& random, const std::vector<double>& echo) {
+    const double level = qbhost::levelBelow(qbhost::rms(echo, 0, echo.size()), kNoiseBelowEchoDb);
+    return qbhost::whiteNoise(random, echo.size(), level);
 }
 
 size_t wholeBlocks(size_t samples, int32_t blockLength) {
@@ -45,14 +50,12 @@ EchoScene identificationScene(int32_t blockLength) {
     EchoScene scene;
     scene.name = "identify";
     scene.sampleRate = kDemoSampleRate;
-    scene.response = roomImpulseResponse(random, kBulkDelay, kDecaySamples, kEchoGain);
+    scene.response = qbhost::roomResponse(kRoom, random);
     const size_t samples =
         wholeBlocks(static_cast<size_t>(kIdentifySeconds * kDemoSampleRate), blockLength);
-    scene.farEnd = onSixteenBitGrid(whiteNoise(random, samples, kExcitationLevel));
-    const std::vector<double> echo = convolve(scene.farEnd, scene.response);
-    scene.mic = echo;
-    addNoiseBelowEcho(random, echo, scene.mic);
-    scene.mic = onSixteenBitGrid(scene.mic);
+    scene.farEnd = qbhost::onSixteenBitGrid(qbhost::whiteNoise(random, samples, kExcitationLevel));
+    const std::vector<double> echo = qbhost::convolve(scene.farEnd, scene.response);
+    scene.mic = qbhost::microphone(echo, {}, noiseBelowEcho(random, echo), true);
     return scene;
 }
 
@@ -62,7 +65,7 @@ EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
     EchoScene scene;
     scene.name = "speech";
     scene.sampleRate = kDemoSampleRate;
-    scene.response = roomImpulseResponse(random, kBulkDelay, kDecaySamples, kEchoGain);
+    scene.response = qbhost::roomResponse(kRoom, random);
 
     std::vector<double> farEnd;
     std::vector<double> nearEnd;
@@ -88,23 +91,23 @@ EchoScene speechScene(int32_t blockLength, const std::string& voiceFolder,
                        ": a synthetic speech-like signal stands in for the far and the near end";
     }
     // Speech at a moderate level, about 20 dB below full scale.
-    const double farLevel = rms(farEnd, 0, farEnd.size());
+    const double farLevel = qbhost::rms(farEnd, 0, farEnd.size());
     for (double& x : farEnd) x *= 0.1 / farLevel;
     farEnd.resize(wholeBlocks(farEnd.size(), blockLength), 0.0);
-    scene.farEnd = onSixteenBitGrid(farEnd);
-    const std::vector<double> echo = convolve(scene.farEnd, scene.response);
-    scene.mic = echo;
-    addNoiseBelowEcho(random, echo, scene.mic);
+    scene.farEnd = qbhost::onSixteenBitGrid(farEnd);
+    const std::vector<double> echo = qbhost::convolve(scene.farEnd, scene.response);
+    const std::vector<double> noise = noiseBelowEcho(random, echo);
 
     // The near-end talker speaks at the echo's level, starting at 60 % of the scene.
-    scene.doubleTalkBegin = scene.mic.size() * 6 / 10;
-    scene.doubleTalkEnd = std::min(scene.mic.size(), scene.doubleTalkBegin + nearEnd.size());
-    const double nearLevel = rms(nearEnd, 0, nearEnd.size());
-    const double echoLevel = rms(echo, 0, echo.size());
+    scene.doubleTalkBegin = echo.size() * 6 / 10;
+    scene.doubleTalkEnd = std::min(echo.size(), scene.doubleTalkBegin + nearEnd.size());
+    const double nearLevel = qbhost::rms(nearEnd, 0, nearEnd.size());
+    const double echoLevel = qbhost::rms(echo, 0, echo.size());
+    std::vector<double> talk(echo.size(), 0.0);
     for (size_t i = scene.doubleTalkBegin; i < scene.doubleTalkEnd; ++i) {
-        scene.mic[i] += nearEnd[i - scene.doubleTalkBegin] * echoLevel / nearLevel;
+        talk[i] = nearEnd[i - scene.doubleTalkBegin] * echoLevel / nearLevel;
     }
-    scene.mic = onSixteenBitGrid(scene.mic);
+    scene.mic = qbhost::microphone(echo, talk, noise, true);
     char text[128];
     std::snprintf(text, sizeof text, "; double talk from %.2f s to %.2f s; %.1f s at %d Hz",
                   static_cast<double>(scene.doubleTalkBegin) / kDemoSampleRate,

@@ -10,14 +10,6 @@ namespace {
 
 constexpr double kButterworthQ = std::numbers::sqrt2 / 2.0;
 
-void scaleToGain(std::vector<double>& response, double gain) {
-    double energy = 0.0;
-    for (double h : response) energy += h * h;
-    if (energy > 0.0) {
-        for (double& h : response) h *= gain / std::sqrt(energy);
-    }
-}
-
 }  // namespace
 
 // The cookbook sections with Q = 1/sqrt(2).
@@ -71,18 +63,19 @@ std::vector<double> hybridEchoPath(qbhost::SeededRandom& random, size_t bulkDela
         sign = -sign;
     }
     telephoneBand(response, sampleRate);
-    scaleToGain(response, gain);
+    qbhost::scaleToGain(response, gain);
     return response;
 }
 
 std::vector<double> roomEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
                                  size_t decaySamples, double cutoff, double sampleRate,
                                  size_t maxLength, double gain) {
-    std::vector<double> response = roomImpulseResponse(random, bulkDelay, decaySamples, 1.0);
+    std::vector<double> response = qbhost::roomResponse(
+        {.bulkDelay = bulkDelay, .decaySamples = decaySamples, .gain = 1.0}, random);
     response.resize(std::max(response.size(), maxLength), 0.0);
     Biquad::lowPass(cutoff, sampleRate).run(response);
     response.resize(std::min(response.size(), maxLength));
-    scaleToGain(response, gain);
+    qbhost::scaleToGain(response, gain);
     return response;
 }
 
@@ -98,7 +91,7 @@ std::vector<double> fastConvolve(const std::vector<double>& signal,
     const size_t piece = length / 2;
     FftRealSpec* spec = nullptr;
     if (dspFftRealCreate(&spec, order, FFT_SCALE_INV, 0) != DSP_STATUS_OK) {
-        return convolve(signal, response);
+        return qbhost::convolve(signal, response);
     }
     std::vector<double> padded(length, 0.0);
     std::copy(response.begin(), response.end(), padded.begin());

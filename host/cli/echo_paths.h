@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/cli/demo_signals.h"
+#include "host/lib/echo_scene_builder.h"
+#include "host/lib/seeded_random.h"
 
 // Echo paths and line filters for the speech scenes, from the scene's fixed seed.
 
@@ -24,7 +25,7 @@ void telephoneBand(std::vector<double>& signal, double sampleRate);
 std::vector<double> hybridEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
                                    double sampleRate, double gain);
 
-// A room: the bulk delay, a direct sound and a decaying noise tail (roomImpulseResponse), whose
+// A room: the bulk delay, a direct sound and a decaying noise tail (qbhost::roomResponse), whose
 // highs are absorbed above `cutoff` Hz, cut to `maxLength` taps and scaled to the gain.
 std::vector<double> roomEchoPath(qbhost::SeededRandom& random, size_t bulkDelay,
                                  size_t decaySamples, double cutoff, double sampleRate,

@@ -68,11 +68,11 @@ size_t wholeBlocks(size_t samples, int32_t blockLength) {
 // that pauses do not lower a talker's level.
 double activeLevel(const std::vector<double>& signal, int sampleRate) {
     const auto frame = static_cast<size_t>(sampleRate / 100);
-    const double mean = rms(signal, 0, signal.size());
+    const double mean = qbhost::rms(signal, 0, signal.size());
     double energy = 0.0;
     size_t count = 0;
     for (size_t begin = 0; begin + frame <= signal.size(); begin += frame) {
-        const double level = rms(signal, begin, begin + frame);
+        const double level = qbhost::rms(signal, begin, begin + frame);
         if (level * level > 1e-3 * mean * mean) {
             energy += level * level * static_cast<double>(frame);
             count += frame;
@@ -166,7 +166,7 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     std::vector<std::string> standIns;
 
     auto speech = [&](Source source, size_t length, size_t first, bool pauses) {
-        if (source == Source::WhiteNoise) return whiteNoise(random, length, kFarEndLevel);
+        if (source == Source::WhiteNoise) return qbhost::whiteNoise(random, length, kFarEndLevel);
         const auto& list = voicesOf(voices, source);
         if (list.empty()) {
             standIns.push_back(std::string("a synthetic speech-like signal stands in for ") +
@@ -187,7 +187,7 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
     }
     const double farLevel = activeLevel(farEnd, recipe.sampleRate);
     for (double& x : farEnd) x *= kFarEndLevel / farLevel;
-    scene.farEnd = onSixteenBitGrid(farEnd);
+    scene.farEnd = qbhost::onSixteenBitGrid(farEnd);
 
     const auto bulkDelay = static_cast<size_t>(
         (recipe.path == Path::Hybrid ? 0.006 : 0.004 + 0.004 * random.openUnit()) * rate);
@@ -216,11 +216,8 @@ EchoScene buildScene(const SceneRecipe& recipe, const SceneVoices& voices,
         }
     }
     scene.noise =
-        whiteNoise(random, samples, echoLevel * std::pow(10.0, -recipe.noiseBelowEchoDb / 20.0));
-    scene.mic.resize(samples);
-    for (size_t i = 0; i < samples; ++i)
-        scene.mic[i] = scene.echo[i] + scene.nearEnd[i] + scene.noise[i];
-    scene.mic = onSixteenBitGrid(scene.mic);
+        qbhost::whiteNoise(random, samples, qbhost::levelBelow(echoLevel, recipe.noiseBelowEchoDb));
+    scene.mic = qbhost::microphone(scene.echo, scene.nearEnd, scene.noise, true);
     *description = describe(recipe, scene, standIns);
     return scene;
 }

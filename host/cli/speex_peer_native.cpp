@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/cli/demo_signals.h"
 #include "host/cli/progress_meter.h"
 #include "host/cli/speex_peer.h"
+#include "host/lib/echo_scene_builder.h"
 
 CancellerResult runSpeexOnScene(const EchoScene& scene, int32_t filterLength) {
     const auto n = static_cast<size_t>(kSpeexFrame);
     const size_t total = scene.mic.size();
-    const std::vector<int16_t> farEnd = toSixteenBit(scene.farEnd);
-    const std::vector<int16_t> mic = toSixteenBit(scene.mic);
+    const std::vector<int16_t> farEnd = qbhost::toSixteenBit(scene.farEnd);
+    const std::vector<int16_t> mic = qbhost::toSixteenBit(scene.mic);
     SpeexEchoState* state = speex_echo_state_init(kSpeexFrame, filterLength);
     spx_int32_t rate = scene.sampleRate;
     speex_echo_ctl(state, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);

@@ -13,6 +13,7 @@
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "tests/support/filter_run.h"
 
@@ -24,27 +25,15 @@ using Samples = std::vector<double>;
 // tail decaying by 60 dB.
 Samples roomResponse(size_t taps, uint32_t seed) {
     qbhost::SeededRandom random(seed);
-    Samples h(taps, 0.0);
     const size_t bulk = taps / 16;
-    h[bulk] = 0.8;
-    for (size_t k = bulk + 1; k < taps; ++k) {
-        const double decay =
-            std::pow(10.0, -3.0 * static_cast<double>(k - bulk) / static_cast<double>(taps - bulk));
-        h[k] = 0.3 * decay * random.gaussian();
-    }
-    return h;
+    return qbhost::roomResponse(
+        {.bulkDelay = bulk, .decaySamples = taps - bulk, .direct = 0.8, .tail = 0.3}, random);
 }
 
-// d = h * x + noise at noiseDb below x's level.
+// d = h * x + white noise of the given level.
 Samples throughPath(const Samples& x, const Samples& h, double noiseLevel, uint32_t seed) {
-    const Samples noise = whiteNoise(seed, noiseLevel, x.size());
-    Samples d(x.size());
-    for (size_t n = 0; n < x.size(); ++n) {
-        double y = 0.0;
-        for (size_t k = 0; k < h.size() && k <= n; ++k) y += h[k] * x[n - k];
-        d[n] = y + noise[n];
-    }
-    return d;
+    return qbhost::microphone(qbhost::convolve(x, h), {}, whiteNoise(seed, noiseLevel, x.size()),
+                              false);
 }
 
 // 10 log10 ||w - h||^2 / ||h||^2, h extended by zeros to w's length.

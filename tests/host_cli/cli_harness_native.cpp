@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "tests/host_cli/cli_harness.h"
 
@@ -212,22 +213,19 @@ TestScene makeTestScene(size_t frames, int format) {
     scene.response = {0.0, 0.0, 0.0, 0.0, 0.0, 0.6, -0.3, 0.15, 0.08, -0.04};
     qbhost::SeededRandom random(99);
     std::vector<double> farEnd(frames);
-    for (double& x : farEnd) {
-        // Uniform noise about 12 dB below full scale, on the 16-bit grid.
-        x = std::nearbyint(random.uniform(-0.5, 0.5) * 16384.0) / 32768.0;
-    }
+    // Uniform noise about 12 dB below full scale.
+    for (double& x : farEnd) x = random.uniform(-0.25, 0.25);
+    farEnd = qbhost::onSixteenBitGrid(farEnd);
+    const std::vector<double> mic =
+        qbhost::microphone(qbhost::convolve(farEnd, scene.response), {}, {}, true);
     scene.source.format = format;
     scene.target.format = format;
+    const auto full = [](double v) {
+        return static_cast<int32_t>(std::nearbyint(v * 2147483648.0));
+    };
     for (size_t n = 0; n < frames; ++n) {
-        double echo = 0.0;
-        for (size_t m = 0; m < scene.response.size() && m <= n; ++m) {
-            echo += scene.response[m] * farEnd[n - m];
-        }
-        const auto sixteen = [](double v) {
-            return static_cast<int32_t>(std::nearbyint(v * 32768.0)) * 65536;
-        };
-        scene.source.samples.push_back(sixteen(farEnd[n]));
-        scene.target.samples.push_back(sixteen(echo));
+        scene.source.samples.push_back(full(farEnd[n]));
+        scene.target.samples.push_back(full(mic[n]));
     }
     return scene;
 }

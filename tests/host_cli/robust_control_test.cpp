@@ -22,7 +22,7 @@ constexpr int32_t kTaps = 512;
 // hiss is left, 60 dB down: pauses and empty bands together.
 std::vector<double> gappedBand(uint64_t seed, size_t samples) {
     qbhost::SeededRandom random(seed);
-    std::vector<double> signal = whiteNoise(random, samples, 0.1);
+    std::vector<double> signal = qbhost::whiteNoise(random, samples, 0.1);
     telephoneBand(signal, kRate);
     for (size_t i = 0; i < samples; ++i) {
         if (i % (kRate * 5 / 2) >= kRate * 3 / 2) signal[i] = 1e-4 * random.gaussian();
@@ -48,11 +48,9 @@ Scene makeScene(size_t samples, size_t changeAt = 0, std::vector<double> nearEnd
                   scene.echo.begin() + static_cast<std::ptrdiff_t>(changeAt));
     }
     scene.nearEnd = nearEnd.empty() ? std::vector<double>(samples, 0.0) : nearEnd;
-    const double noise = rms(scene.echo, 0, samples) * std::pow(10.0, -45.0 / 20.0);
-    scene.mic.resize(samples);
-    for (size_t i = 0; i < samples; ++i) {
-        scene.mic[i] = scene.echo[i] + scene.nearEnd[i] + noise * random.gaussian();
-    }
+    const double noise = qbhost::levelBelow(qbhost::rms(scene.echo, 0, samples), 45.0);
+    scene.mic = qbhost::microphone(scene.echo, scene.nearEnd,
+                                   qbhost::whiteNoise(random, samples, noise), false);
     return scene;
 }
 

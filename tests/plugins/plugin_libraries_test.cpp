@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "plugins/common/plugin_instance.h"
 #include "plugins/common/streaming_filter.h"
@@ -68,14 +69,11 @@ struct Signal {
 };
 Signal echoSignal(size_t frames) {
     qbhost::SeededRandom random(11);
-    const auto noise = [&random] { return static_cast<float>(random.gaussian()); };
-    Signal s{std::vector<float>(frames), std::vector<float>(frames)};
-    for (size_t t = 0; t < frames; ++t) {
-        s.x[t] = 0.1f * noise();
-        s.d[t] = (t >= 5 ? 0.6f * s.x[t - 5] : 0.0f) + (t >= 9 ? -0.3f * s.x[t - 9] : 0.0f) +
-                 1e-4f * noise();
-    }
-    return s;
+    const std::vector<double> far = qbhost::whiteNoise(random, frames, 0.1);
+    const std::vector<double> path = {0.0, 0.0, 0.0, 0.0, 0.0, 0.6, 0.0, 0.0, 0.0, -0.3};
+    const std::vector<double> mic = qbhost::microphone(
+        qbhost::convolve(far, path), {}, qbhost::whiteNoise(random, frames, 1e-4), false);
+    return {std::vector<float>(far.begin(), far.end()), std::vector<float>(mic.begin(), mic.end())};
 }
 
 // The adapter on the same floats: what every plugin run must give.

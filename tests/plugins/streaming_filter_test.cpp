@@ -12,6 +12,7 @@
 
 #include "dsp/dsp_memory.h"
 #include "engine/adaptive_filter.h"
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "tests/support/heap_counter.h"
 
@@ -27,18 +28,11 @@ struct Recording {
 // White noise at the far end, its echo through a short decaying path plus a little noise.
 Recording echoRecording(size_t frames, unsigned seed = 7) {
     qbhost::SeededRandom random(seed);
-    const auto noise = [&random] { return random.gaussian(); };
-    Recording r{std::vector<double>(frames), std::vector<double>(frames, 0.0)};
-    std::vector<double> path(120);
-    for (size_t k = 0; k < path.size(); ++k) {
-        path[k] = 0.5 * noise() * std::exp(-static_cast<double>(k) / 30.0);
-    }
-    for (double& v : r.x) v = 0.1 * noise();
-    for (size_t t = 0; t < frames; ++t) {
-        double echo = 0.0;
-        for (size_t k = 0; k < path.size() && k <= t; ++k) echo += path[k] * r.x[t - k];
-        r.d[t] = echo + 1e-4 * noise();
-    }
+    const std::vector<double> path =
+        qbhost::roomResponse({.decaySamples = 120, .direct = 0.5, .tail = 0.5}, random);
+    Recording r{qbhost::whiteNoise(random, frames, 0.1), {}};
+    r.d = qbhost::microphone(qbhost::convolve(r.x, path), {},
+                             qbhost::whiteNoise(random, frames, 1e-4), false);
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/module_loader.h"
 #include "host/lib/seeded_random.h"
 #include "host/validate/allocation_counter.h"
@@ -37,23 +38,19 @@ struct PairSignal {
 };
 PairSignal pairSignal(uint32_t channel, size_t samples) {
     qbhost::SeededRandom random(100 + channel);
-    const auto noise = [&random] { return static_cast<float>(random.gaussian()); };
-    PairSignal s{std::vector<float>(samples), std::vector<float>(samples)};
-    std::vector<float> path(48);
-    for (size_t i = 0; i < path.size(); ++i) {
-        path[i] = 0.3f * noise() * std::exp(-static_cast<float>(i) / 12.0f);
-    }
-    for (float& x : s.far) x = 0.1f * noise();
-    const size_t delay = 20 + 7 * channel;
-    for (size_t t = 0; t < samples; ++t) {
-        float echo = 0.0f;
-        for (size_t i = 0; i < path.size() && i + delay <= t; ++i) {
-            echo += path[i] * s.far[t - delay - i];
-        }
-        const bool talk = t >= samples / 2 && t < samples / 2 + 2000;
-        s.mic[t] = echo + 1e-4f * noise() + (talk ? 0.05f * noise() : 0.0f);
-    }
-    return s;
+    const std::vector<double> path = qbhost::roomResponse(
+        {.bulkDelay = 20 + 7 * channel, .decaySamples = 48, .direct = 0.3, .tail = 0.3}, random);
+    const std::vector<double> far = qbhost::whiteNoise(random, samples, 0.1);
+    // The near-end burst: 2000 samples from the middle on.
+    std::vector<double> talk(samples, 0.0);
+    const std::vector<double> burst = qbhost::whiteNoise(random, 2000, 0.05);
+    std::copy(
+        burst.begin(),
+        burst.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(2000, samples - samples / 2)),
+        talk.begin() + static_cast<std::ptrdiff_t>(samples / 2));
+    const std::vector<double> mic = qbhost::microphone(
+        qbhost::convolve(far, path), talk, qbhost::whiteNoise(random, samples, 1e-4), false);
+    return {std::vector<float>(far.begin(), far.end()), std::vector<float>(mic.begin(), mic.end())};
 }
 
 // The engine offline: blocks of the partition from the first sample, as floats out.

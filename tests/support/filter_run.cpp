@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "tests/support/filter_test_access.h"
 
@@ -62,9 +63,7 @@ std::vector<double> squareWave(int32_t period, double level, size_t samples) {
 
 std::vector<double> whiteNoise(uint32_t seed, double level, size_t samples) {
     qbhost::SeededRandom random(seed);
-    std::vector<double> x(samples);
-    for (double& v : x) v = level * random.gaussian();
-    return x;
+    return qbhost::whiteNoise(random, samples, level);
 }
 
 std::vector<double> echoOf(const std::vector<double>& x) {
