@@ -3,6 +3,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/host_cli/cli_harness.h"
 
@@ -70,6 +75,50 @@ TEST(Scenes, TheTablesNameTheirSceneAndFigures) {
                              "identification (white noise)", "Speex: frames of 256"}) {
         EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
     }
+}
+
+// The robust control's figures of the 48-kHz rooms, in one block of the filter's 4096 taps or in
+// blocks of `block`: last 5 s and after the talk (dB of echo reduction), and the residual
+// during the talk against the near end (dB).
+struct RoomFigures {
+    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    double room = kNone, roomTalk = kNone, afterTalk = kNone, inTalk = kNone;
+};
+
+RoomFigures robustRoomFigures(const char* block) {
+    ScratchFolder folder;
+    const std::string json = folder.path("scenes.json");
+    std::vector<std::string> arguments = {"scenes",  "--scene",       "room-48k",
+                                          "--scene", "room-48k-talk", "--json"};
+    if (block != nullptr) arguments.insert(arguments.end(), {"--block", block});
+    const ProgramResult result = runHost(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::ofstream(json) << result.out;
+    const std::string text = pythonOnJson(
+        json,
+        "' '.join('%r %r' % (c['last_5s_db'], c['after_talk_db'] or 0.0) + ' ' +"
+        " repr(c['residual_in_talk_db'] or 0.0) for s in d['scenes'] for c in s['cancellers']"
+        " if c['name'] == 'robust')",
+        folder);
+    std::istringstream figures(text.substr(1, text.size() - 2));  // the repr's quotes off
+    RoomFigures f;
+    double unused = 0.0;
+    figures >> f.room >> unused >> unused >> f.roomTalk >> f.afterTalk >> f.inTalk;
+    EXPECT_TRUE(figures) << text;
+    return f;
+}
+
+TEST(Scenes, TheRobustControlInShortBlocksHoldsItsOneBlockFigures) {
+    // In blocks of 256 (5.3 ms) the control's statistics and decisions mean what they mean in
+    // one block of 4096 (85 ms): the room as deep within a few dB, the near-end talker kept out
+    // of the foreground. (Before they were made so: 47.4 against 60.4 dB, the talker leaking
+    // through at -5 dB and 15 dB after it.)
+    const RoomFigures whole = robustRoomFigures(nullptr);
+    const RoomFigures shortBlocks = robustRoomFigures("256");
+    EXPECT_GT(shortBlocks.room, whole.room - 5.0);
+    EXPECT_LT(shortBlocks.inTalk, -40.0);
+    EXPECT_LT(whole.inTalk, -40.0);
+    EXPECT_GT(shortBlocks.afterTalk, whole.afterTalk - 6.0);
 }
 
 }  // namespace

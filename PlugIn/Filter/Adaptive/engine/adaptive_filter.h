@@ -209,7 +209,7 @@ class AdaptiveFilter {
     void resetRobust();
     bool robustFilterAndAdapt(double* error);
     void robustStatistics();
-    bool robustWantsCopy() const;
+    bool robustWantsCopy();
     void copySet(const WeightSet& from, WeightSet& to) const;
     void resetBackground();
     // One weight set's taps and weights multiplied by `factor`, as a runaway would leave them

@@ -31,13 +31,16 @@ Coefficients Coefficients::forBlock(int32_t blockLength, double sampleRate) {
     c.leakage = smoothingWeight(seconds, kLeakageSeconds);
     c.decision = smoothingWeight(seconds, kDecisionSeconds);
     c.rise = std::pow(10.0, kNoiseRiseDbPerSecond * seconds / 10.0);
+    c.seconds = seconds;
     return c;
 }
 
 void RobustState::clearScalars() {
     heldLevel = covariance = variance = 0.0;
     background = foreground = mic = difference = 0.0;
+    copyHeld = 0.0;
     statisticsStarted = false;
+    floorStarted = false;
     adapted = false;
 }
 
@@ -102,14 +105,16 @@ void AdaptiveFilter::copySet(const WeightSet& from, WeightSet& to) const {
 }
 
 // The background starts again from the foreground; its step statistics from nothing (they may
-// hold what made it run away).
+// hold what made it run away), except the noise's floor V (robust_control.h).
 void AdaptiveFilter::resetBackground() {
     RobustState& r = robust_;
     copySet(foreground_, filter_);
-    for (double* array : {r.errorPower, r.noiseFloor, r.echoPower}) {
+    for (double* array : {r.errorPower, r.echoPower}) {
         std::memset(array, 0, static_cast<size_t>(bins_) * sizeof(double));
     }
+    if (!kernels_->allFinite(r.noiseFloor, bins_)) r.floorStarted = false;
     r.covariance = r.variance = 0.0;
+    r.copyHeld = 0.0;
     r.background = r.foreground;
     // A runaway may have left energies that no smoothing brings back.
     for (double* energy : {&r.background, &r.foreground, &r.mic, &r.difference}) {
@@ -134,7 +139,7 @@ void AdaptiveFilter::robustStatistics() {
     const RobustBins arrays = {r.errorPower, r.noiseFloor, r.echoPower};
     double sums[kMeasureSums] = {};
     loops.measure(scratch_, r.echoSpectrum, power_, arrays, bins,
-                  {first ? 1.0 : c.error, c.rise, first}, sums);
+                  {first ? 1.0 : c.error, c.rise, !r.floorStarted}, sums);
     const double count = bins;
     r.heldLevel = std::max(sums[kSumPower] / count, r.heldLevel * c.hold);
     const double covariance = sums[kSumEchoError] - sums[kSumEcho] * sums[kSumError] / count;
@@ -143,21 +148,28 @@ void AdaptiveFilter::robustStatistics() {
     r.variance += c.leakage * (variance - r.variance);
     const double leakage = r.variance > 0.0 ? std::clamp(r.covariance / r.variance, 0.0, 1.0) : 1.0;
     r.statisticsStarted = true;
+    r.floorStarted = true;
     r.leakage = leakage;
 
     const double largest = std::min(1.0, 2.0 * stepSize());
     double totals[kStepSums] = {};
-    loops.step(
-        power_, arrays, r.heldPower, r.step, bins,
-        {leakage, std::min(largest, kMinimumStep), largest, c.hold, kFloorShare * r.heldLevel},
-        totals);
+    loops.step(power_, arrays, r.heldPower, r.step, bins,
+               {leakage, std::min(largest, kMinimumStep), largest, c.hold,
+                kFloorShare * r.heldLevel, kBinFloorShare / partitions_},
+               totals);
     r.talking = r.adapted && totals[kSumResidual] > kTalkRatio * leakage * totals[kSumExplained];
+    r.beyondNoise = totals[kSumResidual] > kCopyHoldExcess * totals[kSumFloor];
 }
 
-bool AdaptiveFilter::robustWantsCopy() const {
-    const RobustState& r = robust_;
-    return r.background < kCopyMargin * r.foreground && r.background < kCopyMicShare * r.mic &&
-           r.foreground - r.background >= kCopyShare * r.difference && !r.talking;
+// The conditions of this block, held for kCopyHoldSeconds (this block counted) while the error
+// is more than noise.
+bool AdaptiveFilter::robustWantsCopy() {
+    RobustState& r = robust_;
+    const bool better = r.background < kCopyMargin * r.foreground &&
+                        r.background < kCopyMicShare * r.mic &&
+                        r.foreground - r.background >= kCopyShare * r.difference && !r.talking;
+    r.copyHeld = better ? r.copyHeld + r.coefficients.seconds : 0.0;
+    return better && (!r.beyondNoise || r.copyHeld >= kCopyHoldSeconds);
 }
 
 // The background filters the block and is compared with the foreground, which makes the

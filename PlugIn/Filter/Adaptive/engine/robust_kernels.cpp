@@ -3,7 +3,6 @@
 
 #include "dsp/isa.h"
 #include "engine/filter_arithmetic.h"
-#include "engine/robust_control.h"
 
 namespace {
 
@@ -41,11 +40,11 @@ void step(const double* power, const RobustBins& bins, double* heldPower, double
         const double bounded = minOf(maxOf(share / s, how.smallest), how.largest);
         const double held = maxOf(power[k], heldPower[k] * how.hold);
         heldPower[k] = held;
-        const double normaliser =
-            maxOf(maxOf(power[k], how.levelFloor), robust_control::kBinFloorShare * held);
+        const double normaliser = maxOf(maxOf(power[k], how.levelFloor), how.binFloorShare * held);
         steps[k] = bounded / (normaliser + kStepRegulariser);
         sums[kSumResidual] += maxOf(excess, 0.0);
         sums[kSumExplained] += bins.echoPower[k];
+        sums[kSumFloor] += bins.noiseFloor[k];
     }
 }
 

@@ -24,12 +24,13 @@ struct RobustStep {
     double leakage;   // eta
     double smallest;  // the step's bounds
     double largest;
-    double hold;        // decay of each bin's held power per block
-    double levelFloor;  // kFloorShare times the held mean power
+    double hold;           // decay of each bin's held power per block
+    double levelFloor;     // kFloorShare times the held mean power
+    double binFloorShare;  // of each bin's held power
 };
 
 enum RobustSum { kSumPower, kSumEcho, kSumError, kSumEchoError, kSumEchoEcho, kMeasureSums };
-enum RobustStepSum { kSumResidual, kSumExplained, kStepSums };
+enum RobustStepSum { kSumResidual, kSumExplained, kSumFloor, kStepSums };
 enum RobustEnergy {
     kEnergyBackground,
     kEnergyForeground,
@@ -47,9 +48,9 @@ struct RobustKernels {
                     const RobustBins& bins, int32_t count, const RobustMeasure& how, double* sums);
     // Each bin's held power max(P, held hold) and its step over its normaliser:
     //   min(largest, max(smallest, max(S - V, eta |Y|^2) / S))
-    //     / (max(P, levelFloor, kBinFloorShare held) + kStepRegulariser)
+    //     / (max(P, levelFloor, binFloorShare held) + kStepRegulariser)
     // (S = 0 leaves 0 / 0, which the max takes as `smallest`: such a bin's error is 0, and so
-    // its update). Adds to sums (RobustStepSum) max(S - V, 0) and |Y|^2 smoothed.
+    // its update). Adds to sums (RobustStepSum) max(S - V, 0), |Y|^2 smoothed and V.
     void (*step)(const double* power, const RobustBins& bins, double* heldPower, double* step,
                  int32_t count, const RobustStep& how, double* sums);
     // e[i] = e[i] conj(x[i]) step[i].

@@ -6,7 +6,6 @@
 
 #include "dsp/complex64.h"
 #include "engine/filter_arithmetic.h"
-#include "engine/robust_control.h"
 #include "engine/robust_kernels.h"
 
 namespace {
