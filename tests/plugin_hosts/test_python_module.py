@@ -380,7 +380,10 @@ def test_a_finite_burst_of_any_size_costs_a_few_blocks(control, value, count):
     """The desired level a burst raises holds for 8192 samples after it, then the module
     control's filter resets and converges again: before, the level held for good and the error
     stayed huge. The robust control's output comes from its foreground, which the burst does
-    not reach; both stay finite and within the signal's range after the burst."""
+    not reach; when the burst is over its background starts again from the foreground and its
+    energies from nothing (before, a finite burst's energy, 1e77, held the copy back for good:
+    22 dB over the last 2 s against 47). Both stay finite and within the signal's range after the
+    burst, and both end near an undisturbed run."""
     x, d, _ = echo_scene(seconds=8, seed=8)
     burst = d.copy()
     at = 3 * RATE + 500
@@ -392,6 +395,8 @@ def test_a_finite_burst_of_any_size_costs_a_few_blocks(control, value, count):
     assert np.max(np.abs(e[back:])) <= np.max(np.abs(d))
     if control == "module":
         assert f.self_resets >= 1
-        clean = quenbar.Fdaf(taps=1024, control=control).process(x, d)[1024:]
-        tail = slice(len(e) - 2 * RATE, len(e))
-        assert abs(erle_db(d[:len(e)][tail], e[tail]) - erle_db(d[:len(e)][tail], clean[tail])) < 3
+    clean = quenbar.Fdaf(taps=1024, control=control).process(x, d)[1024:]
+    tail = slice(len(e) - 2 * RATE, len(e))
+    # The robust control converges more slowly here and loses the 8192 samples of the hold.
+    tolerance = 3 if control == "module" else 5
+    assert abs(erle_db(d[:len(e)][tail], e[tail]) - erle_db(d[:len(e)][tail], clean[tail])) < tolerance

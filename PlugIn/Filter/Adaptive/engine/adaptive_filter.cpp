@@ -42,7 +42,10 @@ void AdaptiveFilter::holdDesiredLevel(double blockPeak) {
         desiredPeak_ = std::max(desiredPeak_, blockPeak);
         levelAge_ += blockLength_;
         if (levelAge_ < std::max(kLevelHoldSamples, 2 * int64_t{blockLength_})) return;
-        if (blockPeak * kLevelJump < desiredPeak_) desiredPeak_ = std::max(jumpBase_, blockPeak);
+        if (blockPeak * kLevelJump < desiredPeak_) {
+            desiredPeak_ = std::max(jumpBase_, blockPeak);
+            if (control_ == StepControl::Robust) forgetBurst(desiredPeak_);
+        }
         jumpBase_ = -1.0;
         return;
     }

@@ -212,6 +212,7 @@ class AdaptiveFilter {
     bool robustWantsCopy();
     void copySet(const WeightSet& from, WeightSet& to) const;
     void resetBackground();
+    void forgetBurst(double level);
     // One weight set's taps and weights multiplied by `factor`, as a runaway would leave them
     // (the tests' access; between blocks, with the robust control).
     void scalePath(bool foreground, double factor);

@@ -125,6 +125,19 @@ void AdaptiveFilter::resetBackground() {
                             std::memory_order_relaxed);
 }
 
+// A burst that ended (holdDesiredLevel), the desired level back at `level`: if the energies
+// still hold far more than a block at that level can have (kLevelJump times its peak), the
+// background, which adapted on the burst, starts again from the foreground and the energies from
+// nothing. (Squared, a finite burst reaches 1e77, which no smoothing forgets within a run: the
+// copy's tests would read it for good.)
+void AdaptiveFilter::forgetBurst(double level) {
+    RobustState& r = robust_;
+    const double most = kLevelJump * level;
+    if (!(r.mic > most * most * blockLength_)) return;
+    resetBackground();
+    r.background = r.foreground = r.mic = r.difference = 0.0;
+}
+
 // The error's statistics and the leakage; leaves in r.step each bin's step over its normaliser
 // (the normaliser's power estimate is already updated). The background's error spectrum E is in
 // scratch_, its echo estimate Y in r.echoSpectrum.
