@@ -32,10 +32,21 @@ std::string checkRegularFile(const NamedPath& file, long long size = -1);
 // Empty when the folder an output goes to exists and this program may write there.
 std::string checkOutputFolder(const NamedPath& file);
 
+// Whether an output's path names an existing FIFO or character device: written into as it
+// stands, as a stream, never replaced.
+bool isStreamOutput(const std::string& path);
+// Empty when an output can go where its path names: a stream output this program may write, or
+// a regular file (existing or not) in a folder it may write; a folder, a socket, a block device
+// and the like are refused, naming the path.
+std::string checkOutputTarget(const NamedPath& file);
+// The stream output opened for writing (a FIFO waits for its reader), or -1 and the reason.
+int openStreamOutput(const NamedPath& file, std::string* error);
+
 // A file written under a temporary name in its target's folder and renamed into place by
 // commit(). Until then the temporary is removed when the object goes, and by the handlers of the
 // signals that end the program (signal_cleanup.h; made with the temporary, when the program has
-// not installed them itself).
+// not installed them itself). A stream output (isStreamOutput) is opened at once and gets what
+// was written, from a temporary in memory, at commit().
 class TemporaryOutput {
   public:
     // Null and a one-line reason in *error when the temporary cannot be made.
@@ -53,7 +64,9 @@ class TemporaryOutput {
 
   private:
     TemporaryOutput() = default;
+    bool commitToStream(std::string* error);
     int fd_ = -1;
+    int streamFd_ = -1;  // the stream output that commit() writes into
     int slot_ = -1;
     std::string temporaryPath_;
     std::string finalPath_;

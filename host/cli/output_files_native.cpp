@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,9 +135,76 @@ std::string checkOutputFolder(const NamedPath& file) {
     return "";
 }
 
+namespace {
+
+// "a socket", "a block device": what an output may not be.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISBLK(mode)) return "a block device";
+    return "neither a regular file, a FIFO nor a character device";
+}
+
+bool isStream(mode_t mode) {
+    return S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+}  // namespace
+
+bool isStreamOutput(const std::string& path) {
+    struct stat status {};
+    return path != kStandardStream && stat(path.c_str(), &status) == 0 && isStream(status.st_mode);
+}
+
+std::string checkOutputTarget(const NamedPath& file) {
+    struct stat status {};
+    if (stat(file.path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return checkOutputFolder(file);
+    }
+    if (!isStream(status.st_mode)) {
+        return "cannot write " + file.option + " " + file.path + ": it is " +
+               kindOf(status.st_mode) +
+               " (an output is a regular file, a FIFO or a character device)";
+    }
+    if (access(file.path.c_str(), W_OK) != 0) {
+        return "cannot write " + file.option + " " + file.path + ": " + std::strerror(errno);
+    }
+    return "";
+}
+
+int openStreamOutput(const NamedPath& file, std::string* error) {
+    const int fd = open(file.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot write " + file.option + " " + file.path + ": " + std::strerror(errno);
+        return -1;
+    }
+    // What was opened, not what the name showed a moment before.
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !isStream(status.st_mode)) {
+        close(fd);
+        *error = "cannot write " + file.option + " " + file.path +
+                 ": it is no longer a FIFO or a character device";
+        return -1;
+    }
+    return fd;
+}
+
 std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target,
                                                          std::string* error) {
     std::unique_ptr<TemporaryOutput> output(new TemporaryOutput());
+    if (isStreamOutput(target.path)) {
+        // Nothing on the disk to remove: the content waits in memory for commit().
+        output->finalPath_ = target.path;
+        output->fd_ = memfd_create("quenbar-output", MFD_CLOEXEC);
+        if (output->fd_ < 0) {
+            *error =
+                "cannot write " + target.option + " " + target.path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        output->streamFd_ = openStreamOutput(target, error);
+        if (output->streamFd_ < 0) return nullptr;
+        return output;
+    }
     // An existing file is replaced where it is, through any links that lead to it.
     std::error_code ec;
     const fs::path resolved = fs::weakly_canonical(target.path, ec);
@@ -175,7 +243,8 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target
 
 TemporaryOutput::~TemporaryOutput() {
     if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temporaryPath_.c_str());
+    if (streamFd_ >= 0) close(streamFd_);
+    if (!committed_ && !temporaryPath_.empty()) unlink(temporaryPath_.c_str());
     releaseRemoval(slot_);
 }
 
@@ -196,6 +265,7 @@ bool TemporaryOutput::writeAll(const void* bytes, size_t size, std::string* erro
 }
 
 bool TemporaryOutput::commit(std::string* error) {
+    if (streamFd_ >= 0) return commitToStream(error);
     if (fsync(fd_) != 0 && errno != EINVAL) {
         *error = "cannot write " + finalPath_ + ": " + std::strerror(errno);
         return false;
@@ -213,5 +283,43 @@ bool TemporaryOutput::commit(std::string* error) {
     committed_ = true;
     releaseRemoval(slot_);
     slot_ = -1;
+    return true;
+}
+
+bool TemporaryOutput::commitToStream(std::string* error) {
+    const off_t size = lseek(fd_, 0, SEEK_END);
+    if (size < 0 || lseek(fd_, 0, SEEK_SET) != 0) {
+        *error = "cannot write " + finalPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    char piece[1 << 16];
+    for (off_t left = size; left > 0;) {
+        const ssize_t got = read(fd_, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            *error = "cannot write " + finalPath_ + ": " + std::strerror(got < 0 ? errno : EIO);
+            return false;
+        }
+        const char* at = piece;
+        for (size_t rest = static_cast<size_t>(got); rest > 0;) {
+            const ssize_t wrote = write(streamFd_, at, rest);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) {
+                *error =
+                    "cannot write " + finalPath_ + ": " + std::strerror(wrote < 0 ? errno : ENOSPC);
+                return false;
+            }
+            at += wrote;
+            rest -= static_cast<size_t>(wrote);
+        }
+        left -= got;
+    }
+    const int stream = streamFd_;
+    streamFd_ = -1;
+    if (close(stream) != 0) {
+        *error = "cannot write " + finalPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
     return true;
 }

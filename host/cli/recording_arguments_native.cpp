@@ -13,11 +13,18 @@ void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const
                     "where the error signal goes; its extension picks the file format (" +
                         knownSoundExtensions() +
                         "; none: the target's), - for standard output (the report then goes to "
-                        "standard error)")
+                        "standard error). Every output is written under a temporary name and put "
+                        "in place once the run is complete, so that a failed run leaves nothing; "
+                        "an existing FIFO or character device (a pipe's reader, /dev/null) is "
+                        "never replaced but written into as it stands, as a stream (the error as "
+                        "AU, or as --error-format says), and a failed run may leave part of its "
+                        "output there; any other file that is not a regular one (a folder, a "
+                        "socket, a block device) is refused")
         ->required();
     command
         .add_option("--error-format", options.errorFormat,
-                    "the error's file format on standard output (--error -): into a pipe only " +
+                    "the error's file format on standard output (--error -) or in a FIFO or "
+                    "device named by --error: into a pipe only " +
                         pipeSoundExtensions() +
                         " (the default there), into a file any of those --error takes (default: "
                         "the target's)")

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -38,19 +39,25 @@ std::string checkOutputNames(const RecordingOptions& options) {
         return "--source - and --target - both want standard input; give one of them a file";
     }
     if (options.truthPath == "-") return "--truth cannot read standard input; give it a file";
+    // A FIFO or a device under --error is written into as standard output is.
+    const bool namedStream = isStreamOutput(options.errorPath);
     if (!options.errorFormat.empty()) {
-        if (!options.errorToStdout()) {
-            return "--error-format is for --error -; the name " + options.errorPath +
-                   " gives its own format by its extension";
+        if (!options.errorToStdout() && !namedStream) {
+            return "--error-format is for --error - (or a FIFO or device); the name " +
+                   options.errorPath + " gives its own format by its extension";
         }
+        struct stat status {};
+        const bool pipe =
+            namedStream ? stat(options.errorPath.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)
+                        : lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0;
         const int major = majorFormatForExtension(options.errorFormat);
-        if (lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && !writesIntoPipe(major)) {
+        if (pipe && !writesIntoPipe(major)) {
             return "--error-format " + options.errorFormat +
                    " cannot go into a pipe (its header is written last); into a pipe: " +
                    pipeSoundExtensions();
         }
     }
-    if (!options.errorToStdout()) {
+    if (!options.errorToStdout() && !namedStream) {
         const std::string extension = lowerExtension(options.errorPath);
         if (!extension.empty() && majorFormatForExtension(extension) == 0) {
             return "--error " + options.errorPath + ": '." + extension +
@@ -103,7 +110,7 @@ std::string checkRecordingFiles(const RecordingOptions& options,
     }
     for (const NamedPath& output : outputs) {
         if (output.path == kStandardStream) continue;
-        if (std::string problem = checkOutputFolder(output); !problem.empty()) return problem;
+        if (std::string problem = checkOutputTarget(output); !problem.empty()) return problem;
     }
     return "";
 }

@@ -127,7 +127,7 @@ RecordingReport::RecordingReport(const RecordingOptions& options, const Recordin
     if (clipped_ > 0) {
         warnings.add(std::to_string(clipped_) +
                      " sample(s) of the error lay beyond full scale and were clipped in " +
-                     describeFormat(streams.errorFormat()) + " (--error-subtype float keeps them)");
+                     streams.errorFormatName() + " (--error-subtype float keeps them)");
     }
     const StreamMeasures& m = streams.measures();
     if (m.wholeBlocks == 0) {
@@ -160,7 +160,7 @@ void RecordingReport::writeJson(std::FILE* out, const std::function<void(JsonWri
     json.text("source", options_.sourcePath);
     json.text("target", options_.targetPath);
     json.text("error", options_.errorToStdout() ? "-" : options_.errorPath);
-    json.text("error_format", describeFormat(streams_.errorFormat()));
+    json.text("error_format", streams_.errorFormatName());
     json.beginObject("settings");
     settings(json);
     json.endObject();

@@ -70,6 +70,8 @@ class RecordingStreams {
     int errorFormat() const { return errorFormat_; }
     // "OUT.wav (WAV, 16-bit PCM)", or standard output.
     std::string describeError() const;
+    // "WAV, 16-bit PCM", or "WAV (RF64 past 4 GiB), …" where the length may not fit a WAV.
+    std::string errorFormatName() const;
 
     // The outputs, each in a temporary file of its folder (the error, the taps, then the
     // command's own `extraOutputs`), the stop handlers, and the error's sound file. False and a
@@ -97,6 +99,13 @@ class RecordingStreams {
 
   private:
     RecordingStreams() = default;
+    // The error's length against what its format holds: refused when the target's length is
+    // known to be too long (stream() stops a length not known before where the format ends).
+    bool checkErrorLength(std::string* error);
+    // "--error OUT.wav", "--error - (standard output)".
+    std::string errorName() const;
+    // The error goes straight into standard output or a FIFO or device named by --error.
+    bool errorIsStream() const { return options_->errorToStdout() || errorStreamFd_ >= 0; }
     // The buffers stream() uses, sized before any output is made; false and why not.
     bool reserveBlocks(const char* lengthOption, std::string* error);
     // "not enough memory for blocks of … (… MiB)"; with `lengthOption` what makes them smaller.
@@ -110,6 +119,9 @@ class RecordingStreams {
     std::unique_ptr<SoundFile> target_;
     std::vector<double> truth_;
     int errorFormat_ = 0;
+    int errorStreamFd_ = -1;       // a FIFO or a device named by --error, written into directly
+    int64_t errorFrames_ = 0;      // known before the run; 0: not known
+    int64_t errorFramesHeld_ = 0;  // the most the format holds; 0: any length
     std::unique_ptr<TemporaryOutput> errorTemp_;
     std::unique_ptr<TemporaryOutput> tapsTemp_;
     std::vector<std::unique_ptr<TemporaryOutput>> extraTemps_;

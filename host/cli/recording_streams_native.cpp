@@ -56,7 +56,10 @@ bool writeTapsCsv(const std::vector<double>& taps, TemporaryOutput& output, std:
 
 }  // namespace
 
-RecordingStreams::~RecordingStreams() = default;
+RecordingStreams::~RecordingStreams() {
+    errorFile_.reset();
+    if (errorStreamFd_ >= 0) close(errorStreamFd_);
+}
 
 std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions& options,
                                                          SampleChoice samples, int64_t blockLength,
@@ -110,17 +113,40 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
         return nullptr;
     }
 
+    // A FIFO or a device under --error is written into as it stands.
+    if (isStreamOutput(options.errorPath)) {
+        streams->errorStreamFd_ = openStreamOutput({"--error", options.errorPath}, error);
+        if (streams->errorStreamFd_ < 0) return nullptr;
+    }
+
     // The error's file format: the major format its name or --error-format gives (the
     // target's without an extension, or on standard output), the subtype chosen or the
-    // target's.
-    const std::string extension =
-        options.errorToStdout() ? options.errorFormat : lowerExtension(options.errorPath);
+    // target's. A FIFO or a device under the name takes AU unless --error-format says.
+    const bool namedStream = streams->errorStreamFd_ >= 0;
+    const std::string extension = options.errorToStdout() || namedStream
+                                      ? options.errorFormat
+                                      : lowerExtension(options.errorPath);
     int major = extension.empty() ? (target.info().format & SF_FORMAT_TYPEMASK)
                                   : majorFormatForExtension(extension);
+    if (namedStream && extension.empty()) {
+        major = SF_FORMAT_AU;
+        if (const std::string named = lowerExtension(options.errorPath);
+            !named.empty() && named != "au") {
+            std::fprintf(stderr, "note: %s is not a regular file; the error goes into it as AU\n",
+                         options.errorPath.c_str());
+        }
+    }
     // A pipe cannot take a header that is written last: without a format asked for, the stream
     // goes as AU, whose header may leave the length open.
-    if (options.errorToStdout() && options.errorFormat.empty() &&
-        lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && !writesIntoPipe(major)) {
+    const int streamFd = namedStream ? streams->errorStreamFd_ : STDOUT_FILENO;
+    if ((options.errorToStdout() || namedStream) && lseek(streamFd, 0, SEEK_CUR) < 0 &&
+        !writesIntoPipe(major)) {
+        if (!options.errorFormat.empty()) {
+            *error = "--error-format " + options.errorFormat + " cannot go into " +
+                     options.errorPath + " (it cannot seek, and its header is written last); " +
+                     "into a pipe: " + pipeSoundExtensions();
+            return nullptr;
+        }
         major = SF_FORMAT_AU;
         std::fprintf(stderr, "note: standard output is a pipe; the error goes to it as AU\n");
     }
@@ -137,8 +163,27 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
                  "; choose another --error-subtype (pcm16, pcm24, float, double)";
         return nullptr;
     }
+    if (!streams->checkErrorLength(error)) return nullptr;
     if (!streams->reserveBlocks(lengthOption, error)) return nullptr;
     return streams;
+}
+
+std::string RecordingStreams::errorName() const {
+    return options_->errorToStdout() ? "--error - (standard output)"
+                                     : "--error " + options_->errorPath;
+}
+
+bool RecordingStreams::checkErrorLength(std::string* error) {
+    // The error is as long as the target, or its whole blocks with --tail drop.
+    int64_t frames = target_->knownFrames();
+    if (options_->tail == "drop") frames -= frames % blockLength_;
+    errorFrames_ = frames;
+    errorFramesHeld_ = framesFormatHolds(formatForLength(errorFormat_, frames));
+    if (errorFramesHeld_ == 0 || frames <= errorFramesHeld_) return true;
+    *error = errorName() + " cannot hold the error: " + std::to_string(frames) + " frames of " +
+             describeFormat(errorFormat_) + ", and " + formatCapacity(errorFormat_) +
+             "; write .wav (RF64 past 4 GiB), .w64 or .caf";
+    return false;
 }
 
 std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) const {
@@ -186,7 +231,11 @@ bool RecordingStreams::reserveBlocks(const char* lengthOption, std::string* erro
 
 std::string RecordingStreams::describeError() const {
     return (options_->errorToStdout() ? std::string("standard output") : options_->errorPath) +
-           " (" + describeFormat(errorFormat_) + ")";
+           " (" + errorFormatName() + ")";
+}
+
+std::string RecordingStreams::errorFormatName() const {
+    return describeFormatForLength(errorFormat_, errorFrames_);
 }
 
 bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
@@ -194,7 +243,7 @@ bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
     const RecordingOptions& options = *options_;
     for (const auto& [path, option, temp] :
          {std::tuple<const std::string*, const char*, std::unique_ptr<TemporaryOutput>*>{
-              options.errorToStdout() ? nullptr : &options.errorPath, "--error", &errorTemp_},
+              errorIsStream() ? nullptr : &options.errorPath, "--error", &errorTemp_},
           {options.tapsPath.empty() ? nullptr : &options.tapsPath, "--taps", &tapsTemp_}}) {
         if (path == nullptr) continue;
         *temp = TemporaryOutput::create({option, *path}, error);
@@ -205,10 +254,12 @@ bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
         if (!extraTemps_.back()) return false;
     }
     installStopHandlers();
+    const int fd = options.errorToStdout() ? STDOUT_FILENO
+                   : errorStreamFd_ >= 0   ? errorStreamFd_
+                                           : errorTemp_->fd();
     errorFile_ =
         SoundFile::openForWriting(options.errorToStdout() ? "standard output" : options.errorPath,
-                                  options.errorToStdout() ? STDOUT_FILENO : errorTemp_->fd(),
-                                  errorFormat_, sampleRate(), error);
+                                  fd, errorFormat_, sampleRate(), errorFrames_, error);
     if (!errorFile_) return false;
     try {
         errorFile_->reserveFrames(static_cast<size_t>(blockLength_));
@@ -262,6 +313,14 @@ bool RecordingStreams::stream(BlockFilter& filter, const char* label, std::strin
             errorValues_[k] = qbhost::loadSample(format, errorBlock, k);
         }
         m.erle.add(targetMeasured, errorMeasured, got);
+        // A length not known before the end is held to what the error's format holds.
+        if (errorFramesHeld_ > 0 && static_cast<int64_t>(m.frames + got) > errorFramesHeld_) {
+            *error = errorName() + " cannot hold the error: it outgrew " +
+                     describeFormat(errorFormat_) + " after " + std::to_string(m.frames) +
+                     " frames, and " + formatCapacity(errorFormat_) +
+                     "; write .wav (RF64 past 4 GiB), .w64 or .caf";
+            return false;
+        }
         if (!errorFile_->write(samples, errorBlock, got, error)) return false;
         ++m.blocks;
         m.frames += got;
@@ -300,8 +359,9 @@ bool RecordingStreams::completeOutputs(std::string* error) {
     if (!tapsTemp_) return true;
     const std::vector<double>& taps = measures_->lastWholeTaps;
     if (lowerExtension(options_->tapsPath) == "csv") return writeTapsCsv(taps, *tapsTemp_, error);
-    auto tapsFile = SoundFile::openForWriting(
-        options_->tapsPath, tapsTemp_->fd(), SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sampleRate(), error);
+    auto tapsFile = SoundFile::openForWriting(options_->tapsPath, tapsTemp_->fd(),
+                                              SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sampleRate(),
+                                              static_cast<int64_t>(taps.size()), error);
     return tapsFile && tapsFile->writeDoubles(taps.data(), taps.size(), error) &&
            tapsFile->close(error);
 }

@@ -20,9 +20,12 @@ class SoundFile {
     static std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
     // A mono file of the given major format and subtype, written to the open descriptor `fd`
     // (the run's temporary file, or standard output), which stays the caller's; `path` names it
-    // in messages.
+    // in messages. `frames` is the length to be written (0: not known before the end): a WAV
+    // file that may not fit in WAV's 32-bit sizes is written as RF64, which libsndfile turns
+    // into a plain WAV when it ends within them (see formatForLength).
     static std::unique_ptr<SoundFile> openForWriting(const std::string& path, int fd, int format,
-                                                     int sampleRate, std::string* error);
+                                                     int sampleRate, int64_t frames,
+                                                     std::string* error);
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
@@ -77,3 +80,16 @@ int subtypeNamed(const std::string& name);
 
 // "WAV, 16-bit PCM" and the like.
 std::string describeFormat(int format);
+// The same for a file of `frames` frames (0: not known): "WAV (RF64 past 4 GiB), …" for a WAV
+// file written as RF64.
+std::string describeFormatForLength(int format, int64_t frames);
+
+// What a mono file of `frames` frames (0: a length not known before the end) is written as: a
+// WAV file that may not fit in WAV's 32-bit sizes as RF64, which libsndfile writes as a plain
+// WAV while it fits; every other format as it is.
+int formatForLength(int format, int64_t frames);
+// The most frames a mono file of the format holds (its sizes' widths), or 0 for a format that
+// holds any length.
+int64_t framesFormatHolds(int format);
+// "AIFF holds at most 4294967295 bytes (32-bit chunk sizes)", for messages.
+std::string formatCapacity(int format);

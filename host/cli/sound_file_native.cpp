@@ -102,8 +102,10 @@ void SoundFile::reserveFrames(size_t frames) {
     ensureSize(doubles_, frames * static_cast<size_t>(std::max(info_.channels, 1)));
 }
 
-std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int fd, int format,
-                                                     int sampleRate, std::string* error) {
+std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, int fd, int requested,
+                                                     int sampleRate, int64_t frames,
+                                                     std::string* error) {
+    const int format = formatForLength(requested, frames);
     std::unique_ptr<SoundFile> sound(new SoundFile());
     sound->path_ = path;
     sound->info_.samplerate = sampleRate;
@@ -117,6 +119,10 @@ std::unique_ptr<SoundFile> SoundFile::openForWriting(const std::string& path, in
     if (sound->file_ == nullptr) {
         if (error) *error = "cannot write " + path + ": " + sf_strerror(nullptr);
         return nullptr;
+    }
+    // A WAV file grown into RF64 stays a plain WAV if it ends within 4 GiB.
+    if (format != requested) {
+        sf_command(sound->file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     }
     // An error beyond full scale is clipped rather than wrapped around, and counted.
     sf_command(sound->file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -276,6 +282,80 @@ int subtypeNamed(const std::string& name) {
     if (name == "float") return SF_FORMAT_FLOAT;
     if (name == "double") return SF_FORMAT_DOUBLE;
     return 0;
+}
+
+namespace {
+
+// The formats whose sizes limit the length of a file; W64, RF64 and CAF have 64-bit sizes, AU
+// leaves the length open past 2 GiB (libsndfile then reads to the end of the file), Ogg counts
+// in 64-bit granule positions: those hold any length.
+struct Capacity {
+    int major;
+    int64_t bytes;   // the whole file, header included; 0: no limit in bytes
+    int64_t frames;  // 0: no limit in frames
+    const char* why;
+};
+constexpr int64_t kLargest32BitSize = 0xFFFFFFFFLL;
+constexpr Capacity kCapacities[] = {
+    {SF_FORMAT_WAV, kLargest32BitSize, 0, "32-bit RIFF sizes"},
+    {SF_FORMAT_WAVEX, kLargest32BitSize, 0, "32-bit RIFF sizes"},
+    {SF_FORMAT_AIFF, kLargest32BitSize, 0, "32-bit chunk sizes"},
+    {SF_FORMAT_FLAC, 0, (int64_t{1} << 36) - 1, "a 36-bit count of samples"},
+};
+// Room left in a file of limited size for the header libsndfile writes (its chunks take a few
+// hundred bytes).
+constexpr int64_t kHeaderRoom = int64_t{1} << 16;
+
+const Capacity* capacityOf(int format) {
+    for (const Capacity& capacity : kCapacities) {
+        if (capacity.major == (format & SF_FORMAT_TYPEMASK)) return &capacity;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int64_t framesFormatHolds(int format) {
+    const Capacity* capacity = capacityOf(format);
+    if (capacity == nullptr) return 0;
+    if (capacity->frames > 0) return capacity->frames;
+    const int width = uncompressedSampleBytes(format & SF_FORMAT_SUBMASK);
+    // A compressed encoding in a container of 32-bit sizes holds at least this much.
+    return (capacity->bytes - kHeaderRoom) / std::max(width, 1);
+}
+
+std::string formatCapacity(int format) {
+    const Capacity* capacity = capacityOf(format);
+    if (capacity == nullptr) return "";
+    SF_FORMAT_INFO major{};
+    major.format = format & SF_FORMAT_TYPEMASK;
+    const std::string name =
+        sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 ? major.name : "it";
+    if (capacity->frames > 0) {
+        return name + " holds at most " + std::to_string(capacity->frames) + " frames (" +
+               capacity->why + ")";
+    }
+    return name + " holds at most " + std::to_string(capacity->bytes) + " bytes (" + capacity->why +
+           ")";
+}
+
+int formatForLength(int format, int64_t frames) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) return format;
+    if (frames > 0 && frames <= framesFormatHolds(format)) return format;
+    return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+}
+
+std::string describeFormatForLength(int format, int64_t frames) {
+    if (formatForLength(format, frames) == format) return describeFormat(format);
+    SF_FORMAT_INFO subtype{};
+    subtype.format = format & SF_FORMAT_SUBMASK;
+    std::string text = "WAV (RF64 past 4 GiB)";
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype) == 0) {
+        text += ", ";
+        text += subtype.name;
+    }
+    return text;
 }
 
 std::string describeFormat(int format) {

@@ -26,7 +26,7 @@ grep -q -- "--module TEXT=$prefix/lib/libQuenbar.so" <<<"$("$prefix/bin/quenbar-
   echo "the installed program's help does not name the installed module"; exit 1; }
 # The page as man shows it: plain text, one section per heading.
 page=$(MANWIDTH=200 man -l "$prefix/share/man/man1/quenbar-host.1" 2>/dev/null | col -b)
-for text in '--source-channel' '--error-subtype' '--json' '--tail' \
+for text in '--source-channel' '--error-subtype' '--json' '--tail' 'never replaced' \
             "--module TEXT=$prefix/lib/libQuenbar.so" '128+n' '$ quenbar-host demo'; do
   grep -qF -- "$text" <<<"$page" || { echo "the man page lacks $text"; exit 1; }
 done
