@@ -102,7 +102,7 @@ std::string checkRecordingFiles(const RecordingOptions& options,
         return problem;
     }
     // The report (or the JSON document) on standard output must not land in an input either.
-    if (!options.errorToStdout() && !options.quiet) {
+    if (!options.errorToStdout() && (options.json || !options.quiet)) {
         if (std::string problem = checkDistinctFiles(inputs, {{"", kStandardStream}});
             !problem.empty()) {
             return problem;
