@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "tests/support/effect_harness.h"
@@ -176,6 +177,99 @@ TEST(SampleFormats, DoublePinsKeepTheErrorAsItIs) {
         engine.run({1.0}, {1.0});
         EXPECT_NEAR(engine.run({1.0}, {3.0}).error[0], 2.9, 1e-12);
         engine.stop();
+    }
+}
+
+// Where the host's f64 blocks lie does not change what the filter computes: blocks apart (which
+// the filter reads and writes as they are), blocks not aligned for double (which go through the
+// run's copies), the error written over one of the input blocks, and the taps block over the
+// error block (which then holds the error, written last as before).
+TEST(SampleFormats, DoubleBlocksGiveTheSameStreamWhereverTheyLie) {
+    constexpr int32_t n = 16;
+    constexpr int kBlocks = 40;
+    enum class Layout { Apart, Unaligned, ErrorOverDesired, ErrorOverReference, TapsOverError };
+    const struct {
+        const char* name;
+        Layout layout;
+    } layouts[] = {{"apart", Layout::Apart},
+                   {"not aligned for double", Layout::Unaligned},
+                   {"error over the desired block", Layout::ErrorOverDesired},
+                   {"error over the reference block", Layout::ErrorOverReference},
+                   {"taps over the error block", Layout::TapsOverError}};
+
+    // White noise and its echo through three taps, block by block.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<std::vector<double>> xs(kBlocks), ds(kBlocks);
+    double previous[2] = {0.0, 0.0};
+    for (int b = 0; b < kBlocks; ++b) {
+        for (int32_t k = 0; k < n; ++k) {
+            const double x = uniform(random);
+            xs[b].push_back(x);
+            ds[b].push_back(0.5 * x - 0.3 * previous[0] + 0.1 * previous[1] +
+                            1e-3 * uniform(random));
+            previous[1] = previous[0];
+            previous[0] = x;
+        }
+    }
+
+    for (int32_t flags : {FMT_VECTOR | FMT_DOUBLE64, FMT_PLAY_BUFFER}) {
+        std::vector<std::vector<double>> expectedError, expectedTaps;
+        for (const auto& c : layouts) {
+            SCOPED_TRACE(c.name);
+            EffectHarness engine(flags, n);
+            engine.setMu(0.3);
+            engine.setDelay(0);
+            engine.setTapsOutput(true);
+            engine.start();
+            for (int b = 0; b < kBlocks; ++b) {
+                std::vector<double> x = xs[b], d = ds[b], error(n, 0.0), taps(n, 0.0);
+                std::vector<double> result(n), resultTaps(n);
+                if (c.layout == Layout::Unaligned) {
+                    // Four blocks one byte past a double's alignment.
+                    std::vector<uint8_t> bytes(4 * n * sizeof(double) + 1);
+                    uint8_t* at[4];
+                    for (int i = 0; i < 4; ++i) at[i] = bytes.data() + 1 + i * n * sizeof(double);
+                    std::memcpy(at[0], x.data(), n * sizeof(double));
+                    std::memcpy(at[1], d.data(), n * sizeof(double));
+                    engine.process(at[0], at[1], at[2], at[3]);
+                    std::memcpy(result.data(), at[2], n * sizeof(double));
+                    std::memcpy(resultTaps.data(), at[3], n * sizeof(double));
+                } else if (c.layout == Layout::ErrorOverDesired) {
+                    engine.process(x.data(), d.data(), d.data(), taps.data());
+                    result = d;
+                    resultTaps = taps;
+                } else if (c.layout == Layout::ErrorOverReference) {
+                    engine.process(x.data(), d.data(), x.data(), taps.data());
+                    result = x;
+                    resultTaps = taps;
+                } else if (c.layout == Layout::TapsOverError) {
+                    engine.process(x.data(), d.data(), error.data(), error.data());
+                    result = error;
+                } else {
+                    engine.process(x.data(), d.data(), error.data(), taps.data());
+                    result = error;
+                    resultTaps = taps;
+                }
+                if (c.layout == Layout::Apart) {
+                    expectedError.push_back(result);
+                    expectedTaps.push_back(resultTaps);
+                    continue;
+                }
+                EXPECT_EQ(result, expectedError[b]) << "block " << b;
+                if (c.layout != Layout::TapsOverError) {
+                    EXPECT_EQ(resultTaps, expectedTaps[b]) << "block " << b;
+                }
+            }
+            engine.stop();
+        }
+        // The filter adapted: the last error is well below the first.
+        double first = 0.0, last = 0.0;
+        for (int32_t k = 0; k < n; ++k) {
+            first += expectedError.front()[k] * expectedError.front()[k];
+            last += expectedError.back()[k] * expectedError.back()[k];
+        }
+        EXPECT_LT(last, 0.1 * first);
     }
 }
 

@@ -1,6 +1,7 @@
 // The run and its blocks: Start and Stop, the host's blocks through the filter, and a new
 // play-buffer length while the effect exists. Every buffer a block uses is the run's, allocated
 // by Start; nothing is allocated while a block is processed.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -84,6 +85,15 @@ void* outputBlock(StreamFormat* const* outputs, int index) {
     return outputs[index]->data;
 }
 
+// Whether two blocks of n doubles share a byte (false when either is null).
+bool overlaps(const void* a, const void* b, int32_t n) {
+    if (a == nullptr || b == nullptr) return false;
+    const auto first = reinterpret_cast<uintptr_t>(a);
+    const auto second = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(double);
+    return first < second ? second - first < bytes : first - second < bytes;
+}
+
 constexpr int32_t SELECTOR_STREAM_LENGTH = 1;
 constexpr int32_t OUTPUT_PIN_TAPS = 1;
 
@@ -134,20 +144,39 @@ int32_t QB_STDCALL process(LEEffect* self, StreamFormat** inputs, StreamFormat**
     const int32_t n = block->length;
     BlockStaging& staging = p.staging;
 
-    readSamples(block->type, block->reference, n, staging.reference());
-    readSamples(block->type, block->desired, n, staging.desired());
-    p.filter.setStepSize(p.settings.stepSize.load(std::memory_order_relaxed));
-    p.filter.process(staging.reference(), staging.desired(), staging.error(), nullptr);
-
     // The taps after this block's update; the error came from the weights before it. The taps
     // pin is looked at only while the taps output is on, and only when the host says it has a
     // second output pin: a loaded state can turn the taps on without the pin being added, and
     // the host's array of output records then holds one entry.
-    if (p.settings.tapsOutput.load(std::memory_order_relaxed) == 1 &&
-        self->ops->getOutputCount(self) >= 2) {
-        if (void* taps = outputBlock(outputs, 1)) writeDoubles(p.filter.taps(), n, taps);
+    void* const tapsBlock = p.settings.tapsOutput.load(std::memory_order_relaxed) == 1 &&
+                                    self->ops->getOutputCount(self) >= 2
+                                ? outputBlock(outputs, 1)
+                                : nullptr;
+    void* const errorBlock = outputBlock(outputs, 0);
+
+    // Blocks of f64 go to the filter as they are, which takes in both inputs before it writes
+    // the error (so an output block may be an input block); every other block through the run's
+    // doubles. An error block that the taps would overlap takes the error last, as a copy.
+    const double* reference = doublesOf(block->type, block->reference);
+    if (reference == nullptr) {
+        readSamples(block->type, block->reference, n, staging.reference());
+        reference = staging.reference();
     }
-    if (void* error = outputBlock(outputs, 0)) writeSamples(block->type, staging.error(), n, error);
+    const double* desired = doublesOf(block->type, block->desired);
+    if (desired == nullptr) {
+        readSamples(block->type, block->desired, n, staging.desired());
+        desired = staging.desired();
+    }
+    double* error = errorBlock != nullptr && !overlaps(errorBlock, tapsBlock, n)
+                        ? doublesOf(block->type, errorBlock)
+                        : nullptr;
+    p.filter.setStepSize(p.settings.stepSize.load(std::memory_order_relaxed));
+    p.filter.process(reference, desired, error != nullptr ? error : staging.error(), nullptr);
+
+    if (tapsBlock != nullptr) writeDoubles(p.filter.taps(), n, tapsBlock);
+    if (errorBlock != nullptr && error == nullptr) {
+        writeSamples(block->type, staging.error(), n, errorBlock);
+    }
     return 1;
 }
 

@@ -110,6 +110,16 @@ void writeSamples(SampleType type, const double* src, int32_t n, void* block) {
     }
 }
 
+const double* doublesOf(SampleType type, const void* block) {
+    const bool doubles = type == SampleType::PlayBuffer || type == SampleType::Double64;
+    if (!doubles || reinterpret_cast<uintptr_t>(block) % alignof(double) != 0) return nullptr;
+    return static_cast<const double*>(block);
+}
+
+double* doublesOf(SampleType type, void* block) {
+    return const_cast<double*>(doublesOf(type, static_cast<const void*>(block)));
+}
+
 void writeDoubles(const double* src, int32_t n, void* block) {
     writeAs<double>(src, n, block, [](double value) { return value; });
 }

@@ -27,6 +27,12 @@ void readSamples(SampleType type, const void* block, int32_t n, double* dst);
 // keeping the low-order bits of the pin's width, f32 rounded to nearest.
 void writeSamples(SampleType type, const double* src, int32_t n, void* block);
 
+// The block itself as doubles, for a block of f64 samples (a play buffer or FMT_DOUBLE64) at an
+// address aligned for double: the filter then reads and writes it directly, without a copy.
+// Null for every other block, whose samples go through readSamples and writeSamples.
+const double* doublesOf(SampleType type, const void* block);
+double* doublesOf(SampleType type, void* block);
+
 // n values as f64, whatever the stream's type (the taps output).
 void writeDoubles(const double* src, int32_t n, void* block);
 
