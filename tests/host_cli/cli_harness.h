@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_sound_files.h"
+
 // What one run of quenbar-host left behind.
 struct ProgramResult {
     int status = -1;
@@ -60,19 +62,6 @@ class ScratchFolder {
   private:
     std::filesystem::path folder_;
 };
-
-// A sound file as tests write and read it: interleaved frames at full 32-bit integer scale.
-struct TestSound {
-    int sampleRate = 8000;
-    int channels = 1;
-    int format = 0;  // libsndfile major format | subtype
-    std::vector<int32_t> samples;
-    size_t frames() const { return samples.size() / static_cast<size_t>(channels); }
-};
-
-void writeSound(const std::string& path, const TestSound& sound);
-TestSound readSound(const std::string& path);
-std::vector<double> readDoubles(const std::string& path);  // frames of a mono file as f64
 
 // The echo scene the run tests use: noise at the far end, its echo through a short path
 // (bulk delay, then a few decaying taps) at the near end, on 16-bit values.

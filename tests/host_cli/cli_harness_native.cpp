@@ -171,43 +171,6 @@ ProgramResult runHostPiped(const std::string& input, const std::vector<std::stri
     return result;
 }
 
-void writeSound(const std::string& path, const TestSound& sound) {
-    SF_INFO info{};
-    info.samplerate = sound.sampleRate;
-    info.channels = sound.channels;
-    info.format = sound.format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) throw std::runtime_error("cannot write " + path);
-    sf_command(file, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
-    sf_writef_int(file, sound.samples.data(), static_cast<sf_count_t>(sound.frames()));
-    sf_close(file);
-}
-
-TestSound readSound(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) throw std::runtime_error("cannot read " + path);
-    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-    TestSound sound;
-    sound.sampleRate = info.samplerate;
-    sound.channels = info.channels;
-    sound.format = info.format;
-    sound.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_int(file, sound.samples.data(), info.frames);
-    sf_close(file);
-    return sound;
-}
-
-std::vector<double> readDoubles(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) throw std::runtime_error("cannot read " + path);
-    std::vector<double> values(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_double(file, values.data(), info.frames);
-    sf_close(file);
-    return values;
-}
-
 TestScene makeTestScene(size_t frames, int format) {
     TestScene scene;
     scene.response = {0.0, 0.0, 0.0, 0.0, 0.0, 0.6, -0.3, 0.15, 0.08, -0.04};

@@ -192,14 +192,7 @@ TEST_F(DemoScratch, ASignalWhileDrawingLeavesNothing) {
 }
 
 void writeFloatVoice(const std::string& path, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = 16000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << path;
-    sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    ASSERT_TRUE(writeFloats(path, 16000, 1, samples)) << path;
 }
 
 // Files among the voices that are no voice recordings: each is skipped and named with its

@@ -180,11 +180,9 @@ TEST_F(LongOutputs, ThirteenHoursGoIntoRf64AndAreStoppedWhereAiffEnds) {
                                           path("long.wav"), "--error", path("e.wav"), "--quiet"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(firstBytes(path("e.wav"), 4), "RF64");
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path("e.wav").c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    EXPECT_EQ(static_cast<uint64_t>(info.frames), kThirteenHours);
-    sf_close(file);
+    const int64_t frames = soundFrames(path("e.wav"));
+    ASSERT_GE(frames, 0);
+    EXPECT_EQ(static_cast<uint64_t>(frames), kThirteenHours);
     std::filesystem::remove(path("e.wav"));
 
     const auto before = folderChecksums(folder.root());

@@ -290,19 +290,12 @@ TEST_F(RunCommand, ARunShorterThanOneBlockSaysTheFilterNeverAdapted) {
 // resets and converges again) instead of an error that stays huge to the end.
 TEST_F(RunCommand, ABurstInAFloatTargetCostsAboutASecond) {
     writeScene(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000 * 8);
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     std::vector<float> target(scene.target.samples.size());
     for (size_t k = 0; k < target.size(); ++k) {
         target[k] = static_cast<float>(scene.target.samples[k] / 2147483648.0);
     }
     for (size_t k = 8000 * 2; k < 8000 * 2 + 10; ++k) target[k] = 3.4e38f;
-    SNDFILE* file = sf_open(folder.path("target.wav").c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_write_float(file, target.data(), static_cast<sf_count_t>(target.size()));
-    sf_close(file);
+    ASSERT_TRUE(writeFloats(folder.path("target.wav"), 8000, 1, target));
     const ProgramResult result = runHost(run({"--error-subtype", "float", "--json"}));
     ASSERT_EQ(result.status, 0) << result.err;
     for (const int second : {5, 6, 7, 8}) {

@@ -160,19 +160,13 @@ TEST_F(RunReport, ClippedSamplesAreCountedAndWarnedAbout) {
     loud.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     writeSound(path("loud.wav"), loud);
     // Twice the scale, written as floats: values beyond 1 survive in the file.
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path("loud.wav").c_str(), SFM_RDWR, &info);
-    ASSERT_NE(file, nullptr);
-    std::vector<double> values(static_cast<size_t>(info.frames));
-    sf_readf_double(file, values.data(), info.frames);
+    std::vector<float> values;
     size_t beyond = 0;
-    for (double& v : values) {
-        v *= 8.0;
-        beyond += std::abs(v) > 1.0 ? 1 : 0;
+    for (const double v : readDoubles(path("loud.wav"))) {
+        values.push_back(static_cast<float>(8.0 * v));
+        beyond += std::abs(8.0 * v) > 1.0 ? 1 : 0;
     }
-    sf_seek(file, 0, SEEK_SET);
-    sf_writef_double(file, values.data(), info.frames);
-    sf_close(file);
+    ASSERT_TRUE(writeFloats(path("loud.wav"), loud.sampleRate, 1, values));
     ASSERT_GT(beyond, 0u);
 
     const std::vector<std::string> base = {

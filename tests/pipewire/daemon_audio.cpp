@@ -1,48 +1,29 @@
 #include "tests/pipewire/daemon_audio.h"
 
 #include <fftw3.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <complex>
 
+#include "tests/support/test_sound_files.h"
+
 bool writeStereoFloat(const std::string& path, const std::vector<float>& left,
                       const std::vector<float>& right, int rate) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) return false;
     std::vector<float> frames(2 * left.size());
     for (size_t t = 0; t < left.size(); ++t) {
         frames[2 * t] = left[t];
         frames[2 * t + 1] = right[t];
     }
-    const sf_count_t written =
-        sf_writef_float(file, frames.data(), static_cast<sf_count_t>(left.size()));
-    return sf_close(file) == 0 && written == static_cast<sf_count_t>(left.size());
+    return writeFloats(path, rate, 2, frames);
 }
 
 bool readStereo(const std::string& path, StereoRecording* recording) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) return false;
-    if (info.channels != 2) {
-        sf_close(file);
-        return false;
-    }
-    std::vector<float> frames(2 * static_cast<size_t>(info.frames));
-    const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
-    sf_close(file);
-    recording->rate = info.samplerate;
-    recording->left.resize(static_cast<size_t>(read));
-    recording->right.resize(static_cast<size_t>(read));
-    for (size_t t = 0; t < static_cast<size_t>(read); ++t) {
-        recording->left[t] = frames[2 * t];
-        recording->right[t] = frames[2 * t + 1];
-    }
-    return read == info.frames;
+    FloatSound sound;
+    if (!readFloats(path, &sound) || sound.channels.size() != 2) return false;
+    recording->rate = sound.sampleRate;
+    recording->left = std::move(sound.channels[0]);
+    recording->right = std::move(sound.channels[1]);
+    return true;
 }
 
 Alignment align(const std::vector<float>& haystack, const std::vector<float>& needle) {
