@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/adaptive_filter.h"
+#include "host/lib/sample_format.h"
 #include "tests/support/effect_harness.h"
 #include "tests/support/kernel_sets.h"
 
@@ -273,13 +274,6 @@ std::vector<uint8_t> toPin(int32_t flags, const std::vector<double>& v) {
     return pinBytes<double>(v, 1.0);
 }
 
-size_t sampleBytes(int32_t flags) {
-    if ((flags & FMT_INT8) != 0) return 1;
-    if ((flags & FMT_INT16) != 0) return 2;
-    if ((flags & (FMT_INT32 | FMT_FLOAT32)) != 0) return 4;
-    return 8;
-}
-
 struct RunDigest {
     uint64_t error;
     uint64_t taps;
@@ -295,7 +289,7 @@ RunDigest runThroughModule(const DigestCase& c, const Signals& s) {
     engine.start();
     const std::vector<uint8_t> x = toPin(c.flags, s.x);
     const std::vector<uint8_t> d = toPin(c.flags, s.d);
-    const size_t blockBytes = sampleBytes(c.flags) * static_cast<size_t>(c.n);
+    const size_t blockBytes = qbhost::sampleBytes(c.flags) * static_cast<size_t>(c.n);
     std::vector<uint8_t> error(blockBytes);
     std::vector<double> taps(static_cast<size_t>(c.n));
     Hash errorHash, tapsHash;

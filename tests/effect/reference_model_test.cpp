@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "host/lib/sample_format.h"
 #include "host/lib/seeded_random.h"
 #include "tests/effect/complex_oracle_filter.h"
 #include "tests/support/effect_harness.h"
@@ -19,18 +20,17 @@ namespace {
 struct Format {
     const char* name;
     int32_t flags;
-    size_t sampleBytes;
     double amplitude;  // of the reference signal; integer types carry whole numbers
     bool integer;
 };
 
 const Format kFormats[] = {
-    {"double64", FMT_VECTOR | FMT_DOUBLE64, 8, 1.0, false},
-    {"play buffer", FMT_PLAY_BUFFER, 8, 1.0, false},
-    {"float32", FMT_VECTOR | FMT_FLOAT32, 4, 2.0, false},
-    {"int32", FMT_VECTOR | FMT_INT32, 4, 100000.0, true},
-    {"int16", FMT_VECTOR | FMT_INT16, 2, 1000.0, true},
-    {"int8", FMT_VECTOR | FMT_INT8, 1, 40.0, true},
+    {"double64", FMT_VECTOR | FMT_DOUBLE64, 1.0, false},
+    {"play buffer", FMT_PLAY_BUFFER, 1.0, false},
+    {"float32", FMT_VECTOR | FMT_FLOAT32, 2.0, false},
+    {"int32", FMT_VECTOR | FMT_INT32, 100000.0, true},
+    {"int16", FMT_VECTOR | FMT_INT16, 1000.0, true},
+    {"int8", FMT_VECTOR | FMT_INT8, 40.0, true},
 };
 
 // Samples as the host holds them, and the values they stand for.
@@ -40,39 +40,18 @@ struct HostBlock {
 };
 
 HostBlock toHost(const Format& format, const std::vector<double>& signal) {
-    HostBlock block{std::vector<uint8_t>(signal.size() * format.sampleBytes), {}};
+    const qbhost::SampleFormat& type = *qbhost::sampleFormatOf(format.flags);
+    HostBlock block{std::vector<uint8_t>(signal.size() * type.bytes), {}};
     for (size_t k = 0; k < signal.size(); ++k) {
-        uint8_t* at = block.bytes.data() + k * format.sampleBytes;
-        const double v = format.integer ? std::round(signal[k]) : signal[k];
-        const auto put = [&](auto sample) {
-            std::memcpy(at, &sample, sizeof sample);
-            block.values.push_back(static_cast<double>(sample));
-        };
-        if (format.flags & FMT_INT8)
-            put(static_cast<int8_t>(std::clamp(v, -128.0, 127.0)));
-        else if (format.flags & FMT_INT16)
-            put(static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0)));
-        else if (format.flags & FMT_INT32)
-            put(static_cast<int32_t>(v));
-        else if (format.flags & FMT_FLOAT32)
-            put(static_cast<float>(v));
-        else
-            put(v);
+        qbhost::storeSample(type, block.bytes.data(), k,
+                            format.integer ? std::round(signal[k]) : signal[k]);
+        block.values.push_back(qbhost::loadSample(type, block.bytes.data(), k));
     }
     return block;
 }
 
 double readHost(const Format& format, const std::vector<uint8_t>& bytes, size_t k) {
-    const uint8_t* at = bytes.data() + k * format.sampleBytes;
-    const auto get = [&](auto sample) {
-        std::memcpy(&sample, at, sizeof sample);
-        return static_cast<double>(sample);
-    };
-    if (format.flags & FMT_INT8) return get(int8_t{});
-    if (format.flags & FMT_INT16) return get(int16_t{});
-    if (format.flags & FMT_INT32) return get(int32_t{});
-    if (format.flags & FMT_FLOAT32) return get(float{});
-    return get(double{});
+    return qbhost::loadSample(*qbhost::sampleFormatOf(format.flags), bytes.data(), k);
 }
 
 // The one tolerance of these comparisons: relative to the block's scale, the largest magnitude

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "host/lib/sample_format.h"
+#include "host/lib/seeded_random.h"
 #include "tests/support/effect_harness.h"
 #include "tests/support/reference_filter.h"
 
@@ -88,38 +89,13 @@ struct OutputCase {
 };
 
 double storedValue(int32_t flags, const std::vector<uint8_t>& bytes) {
-    if ((flags & FMT_INT8) != 0) return static_cast<int8_t>(bytes[0]);
-    int16_t i16;
-    int32_t i32;
-    float f32;
-    double f64;
-    if ((flags & FMT_INT16) != 0) return (std::memcpy(&i16, bytes.data(), 2), i16);
-    if ((flags & FMT_INT32) != 0) return (std::memcpy(&i32, bytes.data(), 4), i32);
-    if ((flags & FMT_FLOAT32) != 0) return (std::memcpy(&f32, bytes.data(), 4), f32);
-    return (std::memcpy(&f64, bytes.data(), 8), f64);
-}
-
-size_t sampleSize(int32_t flags) {
-    if ((flags & FMT_INT8) != 0) return 1;
-    if ((flags & FMT_INT16) != 0) return 2;
-    if ((flags & (FMT_INT32 | FMT_FLOAT32)) != 0) return 4;
-    return 8;
+    return qbhost::loadSample(*qbhost::sampleFormatOf(flags), bytes.data(), 0);
 }
 
 // One sample of the pins' type holding value (which fits it).
 std::vector<uint8_t> sampleBytes(int32_t flags, double value) {
-    std::vector<uint8_t> bytes(sampleSize(flags));
-    const auto put = [&](auto v) { std::memcpy(bytes.data(), &v, sizeof v); };
-    if ((flags & FMT_INT8) != 0)
-        put(static_cast<int8_t>(value));
-    else if ((flags & FMT_INT16) != 0)
-        put(static_cast<int16_t>(value));
-    else if ((flags & FMT_INT32) != 0)
-        put(static_cast<int32_t>(value));
-    else if ((flags & FMT_FLOAT32) != 0)
-        put(static_cast<float>(value));
-    else
-        put(value);
+    std::vector<uint8_t> bytes(qbhost::sampleBytes(flags));
+    qbhost::storeSample(*qbhost::sampleFormatOf(flags), bytes.data(), 0, value);
     return bytes;
 }
 
@@ -155,7 +131,7 @@ TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
         engine.start();
 
         const auto one = sampleBytes(c.flags, 1.0);
-        std::vector<uint8_t> error(sampleSize(c.flags));
+        std::vector<uint8_t> error(qbhost::sampleBytes(c.flags));
         double tap = 0.0;
         engine.process(one.data(), one.data(), error.data(), &tap);
         EXPECT_NEAR(tap, c.tap, 1e-12 * std::max(1.0, c.tap));  // f64, whatever the pins' type
@@ -198,16 +174,15 @@ TEST(SampleFormats, DoubleBlocksGiveTheSameStreamWhereverTheyLie) {
                    {"taps over the error block", Layout::TapsOverError}};
 
     // White noise and its echo through three taps, block by block.
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    qbhost::SeededRandom random(5);
     std::vector<std::vector<double>> xs(kBlocks), ds(kBlocks);
     double previous[2] = {0.0, 0.0};
     for (int b = 0; b < kBlocks; ++b) {
         for (int32_t k = 0; k < n; ++k) {
-            const double x = uniform(random);
+            const double x = random.uniform(-1.0, 1.0);
             xs[b].push_back(x);
             ds[b].push_back(0.5 * x - 0.3 * previous[0] + 0.1 * previous[1] +
-                            1e-3 * uniform(random));
+                            1e-3 * random.uniform(-1.0, 1.0));
             previous[1] = previous[0];
             previous[0] = x;
         }
