@@ -107,9 +107,9 @@ class RecordingStreams {
     // The error goes straight into standard output or a FIFO or device named by --error.
     bool errorIsStream() const { return options_->errorToStdout() || errorStreamFd_ >= 0; }
     // The buffers stream() uses, sized before any output is made; false and why not.
-    bool reserveBlocks(const char* lengthOption, std::string* error);
-    // "not enough memory for blocks of … (… MiB)"; with `lengthOption` what makes them smaller.
-    std::string blocksMemoryMessage(const char* lengthOption) const;
+    bool reserveBlocks(std::string* error);
+    // "not enough memory for blocks of … (… MiB); use a smaller --block".
+    std::string blocksMemoryMessage() const;
     const RecordingOptions* options_ = nullptr;
     SampleChoice samples_ = SampleChoice::Double;
     const char* lengthOption_ = "";

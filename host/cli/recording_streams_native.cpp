@@ -164,7 +164,7 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
         return nullptr;
     }
     if (!streams->checkErrorLength(error)) return nullptr;
-    if (!streams->reserveBlocks(lengthOption, error)) return nullptr;
+    if (!streams->reserveBlocks(error)) return nullptr;
     return streams;
 }
 
@@ -186,7 +186,7 @@ bool RecordingStreams::checkErrorLength(std::string* error) {
     return false;
 }
 
-std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) const {
+std::string RecordingStreams::blocksMemoryMessage() const {
     const auto n = static_cast<double>(blockLength_);
     const bool doubles = samples_ == SampleChoice::Double || samples_ == SampleChoice::Play;
     const double perFrame =
@@ -196,10 +196,10 @@ std::string RecordingStreams::blocksMemoryMessage(const char* lengthOption) cons
     char size[32];
     std::snprintf(size, sizeof size, "%.0f", n * perFrame / (1 << 20));
     return "not enough memory for blocks of " + std::to_string(blockLength_) + " samples (" + size +
-           " MiB for the recordings' and the error's blocks); use a smaller " + lengthOption;
+           " MiB for the recordings' and the error's blocks); use a smaller " + lengthOption_;
 }
 
-bool RecordingStreams::reserveBlocks(const char* lengthOption, std::string* error) {
+bool RecordingStreams::reserveBlocks(std::string* error) {
     const auto n = static_cast<size_t>(blockLength_);
     const size_t bytes = n * sampleType(samples_).bytes;
     const size_t words = (bytes + sizeof(double) - 1) / sizeof(double);
@@ -223,7 +223,7 @@ bool RecordingStreams::reserveBlocks(const char* lengthOption, std::string* erro
         m.erle.reserveFor(static_cast<size_t>(std::max<int64_t>(expected, 0)));
         m.misalignment.reserve(static_cast<size_t>(expected / rate + 2));
     } catch (const std::bad_alloc&) {
-        *error = blocksMemoryMessage(lengthOption);
+        *error = blocksMemoryMessage();
         return false;
     }
     return true;
@@ -264,7 +264,7 @@ bool RecordingStreams::createOutputs(const std::vector<NamedPath>& extraOutputs,
     try {
         errorFile_->reserveFrames(static_cast<size_t>(blockLength_));
     } catch (const std::bad_alloc&) {
-        *error = blocksMemoryMessage(lengthOption_);
+        *error = blocksMemoryMessage();
         return false;
     }
     return true;
