@@ -247,7 +247,13 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
         finite = adaptPartitions(filter_, scratch_, r.step);
     }
 
-    if (!finite || !(r.background <= kRunawayMicShare * r.mic)) resetBackground();
+    if (!finite || !(r.background <= kRunawayMicShare * r.mic)) {
+        resetBackground();
+    } else if (r.background > kBehindShare * r.foreground &&
+               r.foreground < kAdaptedMicShare * r.mic) {
+        copySet(foreground_, filter_);
+        r.background = r.foreground;
+    }
     return recoveryRules_ && !within;
 }
 

@@ -36,6 +36,11 @@
 //   again, but V (the noise's floor, which a runaway raises by kNoiseRiseDbPerSecond at most)
 //   is kept: started from the error of the reset, V would take the echo for noise and hold the
 //   steps at their least for seconds.
+// - Background behind: a background whose error exceeds kBehindShare times the foreground's
+//   while the foreground's is below kAdaptedMicShare of the microphone's takes the foreground's
+//   weights (its statistics stay). Double talk drives the background off (its steps see the
+//   near end as residual echo) while the foreground, held, keeps the echo out; in short blocks
+//   the background took seconds to come back from there and the foreground waited for it.
 namespace robust_control {
 
 inline constexpr double kFloorShare = 0.03;
@@ -54,6 +59,7 @@ inline constexpr double kCopyMicShare = 0.5;
 inline constexpr double kTalkRatio = 10.0;
 inline constexpr double kAdaptedMicShare = 0.1;
 inline constexpr double kRunawayMicShare = 4.0;
+inline constexpr double kBehindShare = 4.0;
 
 // Per-block coefficients from the block's duration.
 struct Coefficients {
