@@ -111,11 +111,13 @@ RoomFigures robustRoomFigures(const char* block) {
 TEST(Scenes, TheRobustControlInShortBlocksHoldsItsOneBlockFigures) {
     // In blocks of 256 (5.3 ms) the control's statistics and decisions mean what they mean in
     // one block of 4096 (85 ms): the room as deep within a few dB, the near-end talker kept out
-    // of the foreground. (Before they were made so: 47.4 against 60.4 dB, the talker leaking
-    // through at -5 dB and 15 dB after it.)
+    // of the foreground, and the background, driven off by the talk, back from the foreground
+    // at once. (Before they were made so: 47.4 against 60.4 dB, the talker leaking through at
+    // -5 dB and 15 dB after it; the talk scene 47.8 against 56.8 dB over its last 5 s.)
     const RoomFigures whole = robustRoomFigures(nullptr);
     const RoomFigures shortBlocks = robustRoomFigures("256");
     EXPECT_GT(shortBlocks.room, whole.room - 5.0);
+    EXPECT_GT(shortBlocks.roomTalk, whole.roomTalk - 5.0);
     EXPECT_LT(shortBlocks.inTalk, -40.0);
     EXPECT_LT(whole.inTalk, -40.0);
     EXPECT_GT(shortBlocks.afterTalk, whole.afterTalk - 6.0);
