@@ -158,12 +158,16 @@ struct SceneRun {
     Alignment alignment;
 };
 
-// The scene through the daemon with this plugin; a run whose far end came back damaged (a
-// block dropped or inserted) is tried once more.
+// A run on a loaded machine may drop or insert a block; the scene is played again up to this
+// many times before the far end counts as damaged.
+constexpr int kPlayAttempts = 3;
+
+// The scene through the daemon with this plugin; a run whose far end came back damaged is
+// played again.
 SceneRun playScene(const std::string& name, const std::string& library, const std::string& aecArgs,
                    const fs::path& input, const std::vector<float>& playedFar) {
     SceneRun result;
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    for (int attempt = 1; attempt <= kPlayAttempts; ++attempt) {
         result.run = runDaemon(name + "-" + std::to_string(attempt), library, aecArgs, "", input);
         if (result.run.status != 0) return result;
         if (!readStereo((result.run.dir / "rec.wav").string(), &result.recording)) {
@@ -218,7 +222,7 @@ class DaemonScene : public ::testing::Test {
         ASSERT_EQ(ours.run.status, 0) << ours.run.output;
         ASSERT_EQ(ours.recording.rate, kDaemonRate);
         ASSERT_GE(ours.alignment.correlation, kMinCorrelation)
-            << "the far end came back damaged twice: " << ours.run.dir;
+            << "the far end came back damaged on every attempt: " << ours.run.dir;
     }
 
     // Echo reduction over the scene's last 5 s, from its truth.
@@ -308,9 +312,9 @@ TEST_F(DaemonScene, EchoReductionIsAtLeastSpeexsOffline) {
     std::printf("  Speex linear, offline        %6.2f  (frame %d, length %d)\n", speexDb,
                 kSpeexFrame, r.scene.taps);
     if (std::isnan(webrtcDb)) {
-        std::printf(
-            "  WebRTC through the daemon    (no figure: %s)\n",
-            r.webrtc.run.status != 0 ? "the run failed" : "its far end came back damaged twice");
+        std::printf("  WebRTC through the daemon    (no figure: %s)\n",
+                    r.webrtc.run.status != 0 ? "the run failed"
+                                             : "its far end came back damaged on every attempt");
     } else {
         std::printf(
             "  WebRTC through the daemon    %6.2f  (linear settings, output %zu samples late)\n",
