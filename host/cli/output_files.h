@@ -57,6 +57,8 @@ class TemporaryOutput {
 
     int fd() const { return fd_; }
     const std::string& finalPath() const { return finalPath_; }
+    // Whether commit() writes into a stream output rather than renaming a file into place.
+    bool isStream() const { return stream_; }
     // Writes all bytes to the descriptor; false and the system's reason in *error.
     bool writeAll(const void* bytes, size_t size, std::string* error);
     // Flushes to the disk, closes and renames into place; false and the reason in *error.
@@ -70,5 +72,6 @@ class TemporaryOutput {
     int slot_ = -1;
     std::string temporaryPath_;
     std::string finalPath_;
+    bool stream_ = false;
     bool committed_ = false;
 };

@@ -195,6 +195,7 @@ std::unique_ptr<TemporaryOutput> TemporaryOutput::create(const NamedPath& target
     if (isStreamOutput(target.path)) {
         // Nothing on the disk to remove: the content waits in memory for commit().
         output->finalPath_ = target.path;
+        output->stream_ = true;
         output->fd_ = memfd_create("quenbar-output", MFD_CLOEXEC);
         if (output->fd_ < 0) {
             *error =

@@ -92,7 +92,8 @@ class RecordingStreams {
     int stoppedStatus() const;
     // The error's file finished and the taps written, still under their temporary names.
     bool completeOutputs(std::string* error);
-    // Every output put in place, unless a signal came meanwhile.
+    // Every output put in place, unless a signal came meanwhile: the stream outputs first, so
+    // that one failing leaves every regular output as it was.
     bool commitOutputs(std::string* error);
     // Samples of the error clipped in an integer subtype.
     size_t clippedSamples() const;

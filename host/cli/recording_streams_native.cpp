@@ -373,8 +373,14 @@ bool RecordingStreams::commitOutputs(std::string* error) {
     }
     std::vector<TemporaryOutput*> temps = {errorTemp_.get(), tapsTemp_.get()};
     for (const auto& temp : extraTemps_) temps.push_back(temp.get());
-    for (TemporaryOutput* temp : temps) {
-        if (temp != nullptr && !temp->commit(error)) return false;
+    // The streams first: what they got cannot be taken back, and one that fails then leaves
+    // every regular output as it was.
+    for (const bool streams : {true, false}) {
+        for (TemporaryOutput* temp : temps) {
+            if (temp != nullptr && temp->isStream() == streams && !temp->commit(error)) {
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -192,6 +192,21 @@ TEST_F(OutputTargets, AFifoIsWrittenIntoAsAStreamAndStaysAFifo) {
     }
 }
 
+// A stream output that fails when it is written into (/dev/full: every write runs out of space)
+// is written before any regular output is renamed into place: the run fails and the error and
+// taps from an earlier run are still there as they were.
+TEST_F(OutputTargets, AStreamThatFailsLeavesEveryRegularOutputAsItWas) {
+    std::ofstream(path("error.wav")) << "earlier error";
+    std::ofstream(path("taps.csv")) << "earlier taps";
+    const auto before = folderChecksums(folder.root());
+    const ProgramResult result = runHost(
+        {"run", "--source", path("source.wav"), "--target", path("target.wav"), "--error",
+         path("error.wav"), "--taps", path("taps.csv"), "--save-state", "/dev/full", "--quiet"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "error: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(folderChecksums(folder.root()), before);
+}
+
 // Outputs that are neither a regular file, a FIFO nor a character device: refused before the
 // run, naming the path, and left as they were.
 TEST_F(OutputTargets, AFolderASocketOrABlockDeviceIsRefused) {
