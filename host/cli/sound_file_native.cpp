@@ -15,9 +15,31 @@ void ensureSize(std::vector<T>& buffer, size_t size) {
     if (buffer.size() < size) buffer.resize(size);
 }
 
-// The bytes one sample of an uncompressed subtype takes; 0 for a compressed one.
-int uncompressedSampleBytes(int subtype) {
-    switch (subtype) {
+// Containers that store the samples of a plain subtype as they are, each in its full width.
+bool storesSamplesPlainly(int major) {
+    switch (major) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_RF64:
+        case SF_FORMAT_W64:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_AU:
+        case SF_FORMAT_CAF:
+        case SF_FORMAT_RAW:
+        case SF_FORMAT_NIST:
+        case SF_FORMAT_IRCAM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The bytes one sample of an uncompressed format takes; 0 for a compressed one. The subtype alone
+// does not say: FLAC reports the PCM subtype of its decoded samples, and ADPCM, GSM or G.72x
+// subtypes in a WAV are compressed.
+int uncompressedSampleBytes(int format) {
+    if (!storesSamplesPlainly(format & SF_FORMAT_TYPEMASK)) return 0;
+    switch (format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_S8:
         case SF_FORMAT_PCM_U8:
         case SF_FORMAT_ULAW:
@@ -46,7 +68,7 @@ constexpr double kCompressedFramesPerByte = 65536.0;
 // every size taken from the header (what is reserved for the run) rests on it.
 std::string checkClaimedFrames(const SF_INFO& info, long long bytes) {
     if (info.frames <= 0 || info.channels <= 0) return "";
-    const int width = uncompressedSampleBytes(info.format & SF_FORMAT_SUBMASK);
+    const int width = uncompressedSampleBytes(info.format);
     const double most = width > 0 ? static_cast<double>(bytes) / (width * info.channels)
                                   : static_cast<double>(bytes) * kCompressedFramesPerByte;
     if (static_cast<double>(info.frames) <= most) return "";
@@ -319,7 +341,7 @@ int64_t framesFormatHolds(int format) {
     const Capacity* capacity = capacityOf(format);
     if (capacity == nullptr) return 0;
     if (capacity->frames > 0) return capacity->frames;
-    const int width = uncompressedSampleBytes(format & SF_FORMAT_SUBMASK);
+    const int width = uncompressedSampleBytes(format);
     // A compressed encoding in a container of 32-bit sizes holds at least this much.
     return (capacity->bytes - kHeaderRoom) / std::max(width, 1);
 }

@@ -1,0 +1,126 @@
+// Real compressed and uncompressed recordings, written by libsndfile, read by the real program: a
+// header's length is held to what its file can hold by the file's own encoding (a FLAC or an
+// ADPCM WAV is smaller than its samples' width says), and a header that claims more than any
+// encoding could put in its bytes is still refused.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/host_cli/cli_harness.h"
+
+namespace {
+
+constexpr char kSpeech[] = "/usr/share/sounds/alsa/Front_Center.wav";
+
+// Sets the 36-bit count of samples in a FLAC file's STREAMINFO to `frames`.
+void claimFlacFrames(const std::string& path, uint64_t frames) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    // "fLaC", the block header, 10 bytes of block and frame sizes, then 64 bits of rate (20),
+    // channels (3), bits per sample (5) and the count (36), big-endian.
+    constexpr std::streamoff kCountWord = 18;
+    unsigned char word[8];
+    file.seekg(kCountWord);
+    file.read(reinterpret_cast<char*>(word), sizeof word);
+    uint64_t value = 0;
+    for (unsigned char byte : word) value = value << 8 | byte;
+    constexpr uint64_t kCountMask = (uint64_t{1} << 36) - 1;
+    value = (value & ~kCountMask) | (frames & kCountMask);
+    for (int i = 7; i >= 0; --i, value >>= 8) word[i] = static_cast<unsigned char>(value & 0xff);
+    file.seekp(kCountWord);
+    file.write(reinterpret_cast<const char*>(word), sizeof word);
+}
+
+TEST(InputFormats, CompressedAndPlainRecordingsAreReadAndALyingHeaderIsRefused) {
+    ScratchFolder folder;
+    const auto path = [&](const std::string& name) { return folder.path(name); };
+    const TestSound speech = readSound(kSpeech);
+    const TestScene scene = makeTestScene(24000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    TestSound silence;
+    silence.sampleRate = 8000;
+    silence.samples.assign(size_t{8000} * 600, 0);  // ten minutes
+    const auto as = [](TestSound sound, int format) {
+        sound.format = format;
+        return sound;
+    };
+    writeSound(path("scene-source.wav"), scene.source);
+    writeSound(path("silence.wav"), as(silence, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+
+    const struct {
+        std::string name;
+        TestSound sound;
+        std::string source;          // the far end beside it
+        bool smallerThanItsSamples;  // the file holds fewer bytes than frames × 2
+    } accepted[] = {
+        {"speech.flac", as(speech, SF_FORMAT_FLAC | SF_FORMAT_PCM_16), kSpeech, true},
+        {"speech24.flac", as(speech, SF_FORMAT_FLAC | SF_FORMAT_PCM_24), kSpeech, true},
+        {"scene.flac", as(scene.target, SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
+         path("scene-source.wav"), true},
+        {"silence.flac", as(silence, SF_FORMAT_FLAC | SF_FORMAT_PCM_16), path("silence.wav"), true},
+        {"speech.ogg", as(speech, SF_FORMAT_OGG | SF_FORMAT_VORBIS), kSpeech, true},
+        {"speech.opus", as(speech, SF_FORMAT_OGG | SF_FORMAT_OPUS), kSpeech, true},
+        {"scene-ima.wav", as(scene.target, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM),
+         path("scene-source.wav"), true},
+        {"scene-ms.wav", as(scene.target, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM),
+         path("scene-source.wav"), true},
+        {"scene-gsm.wav", as(scene.target, SF_FORMAT_WAV | SF_FORMAT_GSM610),
+         path("scene-source.wav"), true},
+        {"scene-g721.au", as(scene.target, SF_FORMAT_AU | SF_FORMAT_G721_32),
+         path("scene-source.wav"), true},
+        {"scene-ulaw.wav", as(scene.target, SF_FORMAT_WAV | SF_FORMAT_ULAW),
+         path("scene-source.wav"), true},
+        {"scene.wav", as(scene.target, SF_FORMAT_WAV | SF_FORMAT_PCM_16), path("scene-source.wav"),
+         false},
+        {"scene.aiff", as(scene.target, SF_FORMAT_AIFF | SF_FORMAT_FLOAT), path("scene-source.wav"),
+         false},
+    };
+    for (const auto& c : accepted) {
+        const std::string target = path(c.name);
+        writeSound(target, c.sound);
+        const int64_t frames = soundFrames(target);
+        ASSERT_GT(frames, 0) << c.name;
+        if (c.smallerThanItsSamples) {
+            // The width of its samples alone would have refused it.
+            EXPECT_LT(std::filesystem::file_size(target), static_cast<uintmax_t>(frames) * 2)
+                << c.name;
+        }
+        for (const std::string command : {"run", "cancel"}) {
+            const std::string error = path(c.name + "-" + command + "-error.wav");
+            // The error in 16-bit PCM: no encoder of the lossy or ADPCM inputs is asked to write
+            // it.
+            const ProgramResult result =
+                runHost({command, "--source", c.source, "--target", target, "--error", error,
+                         "--error-subtype", "pcm16", "--quiet"});
+            EXPECT_EQ(result.status, 0) << command << " " << c.name << "\n" << result.err;
+            EXPECT_EQ(soundFrames(error), frames) << command << " " << c.name;
+        }
+    }
+
+    // The same FLAC claiming 2^36 - 1 frames in its few bytes, as source or target.
+    TestSound slow = as(scene.target, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    slow.samples.resize(300);
+    slow.sampleRate = 100;
+    writeSound(path("claims.flac"), slow);
+    claimFlacFrames(path("claims.flac"), (uint64_t{1} << 36) - 1);
+    const std::string refusal = "error: cannot read " + path("claims.flac") +
+                                ": its header claims 68719476735 frames, more than its " +
+                                std::to_string(std::filesystem::file_size(path("claims.flac"))) +
+                                " bytes can hold\n";
+    for (const std::string command : {"run", "cancel"}) {
+        for (const bool asSource : {false, true}) {
+            const std::string claims = path("claims.flac");
+            const std::string other = path("scene-source.wav");
+            const ProgramResult result =
+                runHost({command, "--source", asSource ? claims : other, "--target",
+                         asSource ? other : claims, "--error", path("refused.wav")});
+            EXPECT_EQ(result.status, 1) << command << " " << asSource;
+            EXPECT_EQ(result.err, refusal) << command << " " << asSource;
+            EXPECT_FALSE(std::filesystem::exists(path("refused.wav"))) << command;
+        }
+    }
+}
+
+}  // namespace
