@@ -37,6 +37,8 @@ double load(const void* block, size_t k) {
 template <typename T>
 T element(double value) {
     if constexpr (std::is_integral_v<T>) {
+        // A NaN passes any clamp, and no integer holds it: it is taken as silence.
+        if (std::isnan(value)) return T{0};
         const auto lowest = static_cast<double>(std::numeric_limits<T>::min());
         const auto highest = static_cast<double>(std::numeric_limits<T>::max());
         return static_cast<T>(std::clamp(std::nearbyint(value), lowest, highest));

@@ -38,8 +38,8 @@ bool floatingSamples(int32_t flags);
 // Element k of a block of the type, as a double.
 double loadSample(const SampleFormat& format, const void* block, size_t k);
 // Stores `value` as element k: integer types round it to the nearest integer and hold it within
-// their range; floating types keep it, any NaN becoming a quiet one (signalling NaNs mark the
-// blocks an effect has not written, block_marks.h).
+// their range, a NaN becoming 0; floating types keep it, any NaN becoming a quiet one (signalling
+// NaNs mark the blocks an effect has not written, block_marks.h).
 void storeSample(const SampleFormat& format, void* block, size_t k, double value);
 // Stores `count` values, every `stride`-th of `values` times `scale`, as the block's first
 // elements by storeSample's rule, and zeros in the rest of its `length` elements.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "host/lib/sample_format.h"
@@ -92,11 +93,43 @@ double storedValue(int32_t flags, const std::vector<uint8_t>& bytes) {
     return qbhost::loadSample(*qbhost::sampleFormatOf(flags), bytes.data(), 0);
 }
 
-// One sample of the pins' type holding value (which fits it).
+// One sample of the pins' type holding value, stored by the host's rule.
 std::vector<uint8_t> sampleBytes(int32_t flags, double value) {
     std::vector<uint8_t> bytes(qbhost::sampleBytes(flags));
     qbhost::storeSample(*qbhost::sampleFormatOf(flags), bytes.data(), 0, value);
     return bytes;
+}
+
+TEST(SampleFormats, TheHostStoresIntegersRoundedAndHeldWithNaNAsZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        int32_t flags;
+        double value;
+        double stored;
+    } cases[] = {
+        {"int16 2.5", FMT_VECTOR | FMT_INT16, 2.5, 2},  // to the even neighbour
+        {"int16 -2.6", FMT_VECTOR | FMT_INT16, -2.6, -3},
+        {"int16 1e10", FMT_VECTOR | FMT_INT16, 1e10, 32767},
+        {"int16 -inf", FMT_VECTOR | FMT_INT16, -inf, -32768},
+        {"int16 NaN", FMT_VECTOR | FMT_INT16, nan, 0},
+        {"int16 -NaN", FMT_VECTOR | FMT_INT16, -nan, 0},
+        {"int8 200", FMT_VECTOR | FMT_INT8, 200, 127},
+        {"int8 NaN", FMT_VECTOR | FMT_INT8, nan, 0},
+        {"int32 inf", FMT_VECTOR | FMT_INT32, inf, 2147483647.0},
+        {"int32 -1e300", FMT_VECTOR | FMT_INT32, -1e300, -2147483648.0},
+        {"int32 NaN", FMT_VECTOR | FMT_INT32, nan, 0},
+        {"float32 1.25", FMT_VECTOR | FMT_FLOAT32, 1.25, 1.25},
+        {"double64 inf", FMT_VECTOR | FMT_DOUBLE64, inf, inf},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedValue(c.flags, sampleBytes(c.flags, c.value)), c.stored) << c.name;
+    }
+    // Floating types keep a NaN.
+    for (const int32_t flags : {FMT_VECTOR | FMT_FLOAT32, FMT_VECTOR | FMT_DOUBLE64}) {
+        EXPECT_TRUE(std::isnan(storedValue(flags, sampleBytes(flags, nan)))) << flags;
+    }
 }
 
 TEST(SampleFormats, ErrorLeavesTruncatedOnIntegerPinsAndRoundedOnFloatPins) {
