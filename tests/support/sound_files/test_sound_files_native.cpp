@@ -1,6 +1,7 @@
 #include <sndfile.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "host/cli/sound_file.h"
 #include "tests/support/test_sound_files.h"
@@ -36,8 +37,16 @@ void writeSound(const std::string& path, const TestSound& sound) {
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) throw std::runtime_error("cannot write " + path);
     sf_command(file, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
-    sf_writef_int(file, sound.samples.data(), static_cast<sf_count_t>(sound.frames()));
-    sf_close(file);
+    const auto frames = static_cast<sf_count_t>(sound.frames());
+    const sf_count_t written = sf_writef_int(file, sound.samples.data(), frames);
+    const std::string problem = written == frames ? "" : sf_strerror(file);
+    // Closing writes the header's sizes and the encoder's last bytes: a failure there is a short
+    // file too.
+    if (sf_close(file) != 0 || written != frames) {
+        throw std::runtime_error("cannot write " + path + " whole: " + std::to_string(written) +
+                                 " of " + std::to_string(frames) + " frames written" +
+                                 (problem.empty() ? "" : " (" + problem + ")"));
+    }
 }
 
 // libsndfile's integer reading (floats scaled to the file's peak, as it does), which the
@@ -52,8 +61,13 @@ TestSound readSound(const std::string& path) {
     sound.channels = info.channels;
     sound.format = info.format;
     sound.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_int(file, sound.samples.data(), info.frames);
+    const sf_count_t got = sf_readf_int(file, sound.samples.data(), info.frames);
     sf_close(file);
+    if (got != info.frames) {
+        throw std::runtime_error("cannot read " + path + " whole: " + std::to_string(got) +
+                                 " of the " + std::to_string(info.frames) +
+                                 " frames its header gives");
+    }
     return sound;
 }
 
