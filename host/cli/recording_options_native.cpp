@@ -82,7 +82,16 @@ std::string checkRecordingFiles(const RecordingOptions& options,
     // matches nothing).
     std::vector<NamedPath> inputs;
     for (const ExtraInput& input : checked) inputs.push_back(input.file);
-    std::vector<NamedPath> outputs = {{"--error", options.errorPath}};
+    // The report (or the JSON document) is an output too when it goes to standard output, so
+    // that no output names the same file by another path (/dev/stdout, /dev/fd/1). A terminal
+    // or the null device under it holds no file to lose.
+    const bool reportToStdout = !options.errorToStdout() && (options.json || !options.quiet);
+    struct stat standardOutput {};
+    const bool stdoutIsDevice =
+        fstat(STDOUT_FILENO, &standardOutput) == 0 && S_ISCHR(standardOutput.st_mode);
+    std::vector<NamedPath> outputs;
+    if (reportToStdout && !stdoutIsDevice) outputs.push_back({"", kStandardStream});
+    outputs.push_back({"--error", options.errorPath});
     if (!options.tapsPath.empty()) outputs.push_back({"--taps", options.tapsPath});
     outputs.insert(outputs.end(), extraOutputs.begin(), extraOutputs.end());
 
@@ -102,7 +111,7 @@ std::string checkRecordingFiles(const RecordingOptions& options,
         return problem;
     }
     // The report (or the JSON document) on standard output must not land in an input either.
-    if (!options.errorToStdout() && (options.json || !options.quiet)) {
+    if (reportToStdout) {
         if (std::string problem = checkDistinctFiles(inputs, {{"", kStandardStream}});
             !problem.empty()) {
             return problem;

@@ -1,8 +1,8 @@
 // Where `run` and `cancel` may write: standard output, whatever it is redirected to, is compared
-// with the inputs as any output is; an output that exists and is not a regular file is never
-// replaced: a FIFO or a character device is written into as a stream, anything else is refused.
-// Every case runs the real program for both commands, and a refused run leaves its folder as it
-// was (checksums before and after).
+// with the inputs and the other outputs as any output is; an output that exists and is not a
+// regular file is never replaced: a FIFO or a character device is written into as a stream,
+// anything else is refused. Every case runs the real program for both commands, and a refused run
+// leaves its folder as it was (checksums before and after).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,9 +88,12 @@ bool isFifo(const std::string& path) {
 
 // `--error -` redirected onto an input (the reproducer: `… --error - 1<>target.wav`), standard
 // input and output redirected from and to one file, the report redirected onto an input, and
-// standard output onto another output: each refused before anything is read or written.
+// standard output onto another output, and an output naming standard output by another path
+// (/dev/stdout, /dev/fd/1) while the report goes there: each refused before anything is read or
+// written.
 TEST_F(OutputTargets, StandardOutputIsComparedWithTheInputsAndOutputs) {
     std::ofstream(path("t.csv")) << "index,tap\n";
+    std::ofstream(path("report.txt"));  // empty, as `>report.txt` leaves it
     const struct {
         std::vector<std::string> arguments;  // after the command's name
         std::string redirections;
@@ -120,9 +124,28 @@ TEST_F(OutputTargets, StandardOutputIsComparedWithTheInputsAndOutputs) {
          "1<>t.csv",
          "--taps t.csv and --error - (standard output) name the same file; give each output its "
          "own"},
+        // Standard output named by another path while the report goes to it: into a pipe the
+        // report would land inside the error, into a file it would be lost.
+        {{"--source", "source.wav", "--target", "target.wav", "--error", "/dev/stdout"},
+         "> >(cat >/dev/null)",
+         "--error /dev/stdout and standard output name the same file; give each output its own"},
+        {{"--source", "source.wav", "--target", "target.wav", "--error", "/dev/stdout"},
+         ">report.txt",
+         "--error /dev/stdout and standard output name the same file; give each output its own"},
+        {{"--source", "source.wav", "--target", "target.wav", "--error", "/dev/fd/1", "--json"},
+         ">report.txt",
+         "--error /dev/fd/1 and standard output name the same file; give each output its own"},
+        {{"--source", "source.wav", "--target", "target.wav", "--error", "e.wav", "--save-state",
+          "/dev/stdout", "--json"},
+         "> >(cat >/dev/null)",
+         "--save-state /dev/stdout and standard output name the same file; give each output its "
+         "own"},
     };
     for (const char* command : {"run", "cancel"}) {
         for (const auto& c : cases) {
+            const bool savesState = std::find(c.arguments.begin(), c.arguments.end(),
+                                              "--save-state") != c.arguments.end();
+            if (savesState && std::string(command) == "cancel") continue;  // run's option only
             std::vector<std::string> arguments = {command};
             arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
             const auto before = folderChecksums(folder.root());
