@@ -149,6 +149,37 @@ bool isStream(mode_t mode) {
     return S_ISFIFO(mode) || S_ISCHR(mode);
 }
 
+// What a write or an open that a stop signal interrupted says: the run ends with that signal's
+// status.
+std::string stoppedMessage(const std::string& path, bool partWritten) {
+    return "stopped by " + signalName(stopSignal()) + "; " +
+           (partWritten ? path + " got part of its output, no other output was written"
+                        : "no output was written");
+}
+
+// Writes all bytes to the descriptor, going on after a signal that does not ask the program to
+// stop; false and the reason (the system's, or the stop) in *error.
+bool writeWhole(int fd, const void* bytes, size_t size, const std::string& path, bool partWritten,
+                std::string* error) {
+    const auto* at = static_cast<const char*>(bytes);
+    while (size > 0) {
+        const ssize_t wrote = write(fd, at, size);
+        if (wrote < 0 && errno == EINTR) {
+            if (stopSignal() == 0) continue;
+            *error = stoppedMessage(path, partWritten);
+            return false;
+        }
+        if (wrote <= 0) {
+            *error = "cannot write " + path + ": " + std::strerror(wrote < 0 ? errno : ENOSPC);
+            return false;
+        }
+        partWritten = true;
+        at += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool isStreamOutput(const std::string& path) {
@@ -173,7 +204,14 @@ std::string checkOutputTarget(const NamedPath& file) {
 }
 
 int openStreamOutput(const NamedPath& file, std::string* error) {
-    const int fd = open(file.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = -1;
+    // A FIFO's open waits for its reader; a stop signal ends the wait.
+    while ((fd = open(file.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0 && errno == EINTR) {
+        if (stopSignal() != 0) {
+            *error = stoppedMessage(file.path, false);
+            return -1;
+        }
+    }
     if (fd < 0) {
         *error = "cannot write " + file.option + " " + file.path + ": " + std::strerror(errno);
         return -1;
@@ -250,19 +288,7 @@ TemporaryOutput::~TemporaryOutput() {
 }
 
 bool TemporaryOutput::writeAll(const void* bytes, size_t size, std::string* error) {
-    const auto* at = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t wrote = write(fd_, at, size);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            *error =
-                "cannot write " + finalPath_ + ": " + std::strerror(wrote < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += wrote;
-        size -= static_cast<size_t>(wrote);
-    }
-    return true;
+    return writeWhole(fd_, bytes, size, finalPath_, false, error);
 }
 
 bool TemporaryOutput::commit(std::string* error) {
@@ -301,17 +327,9 @@ bool TemporaryOutput::commitToStream(std::string* error) {
             *error = "cannot write " + finalPath_ + ": " + std::strerror(got < 0 ? errno : EIO);
             return false;
         }
-        const char* at = piece;
-        for (size_t rest = static_cast<size_t>(got); rest > 0;) {
-            const ssize_t wrote = write(streamFd_, at, rest);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                *error =
-                    "cannot write " + finalPath_ + ": " + std::strerror(wrote < 0 ? errno : ENOSPC);
-                return false;
-            }
-            at += wrote;
-            rest -= static_cast<size_t>(wrote);
+        if (!writeWhole(streamFd_, piece, static_cast<size_t>(got), finalPath_, left < size,
+                        error)) {
+            return false;
         }
         left -= got;
     }

@@ -15,7 +15,8 @@
 // misalignment, the hint when the error came out louder than the target, the JSON document and
 // the printed report. The shared pieces are here; each command adds its own settings.
 
-// A failure of the command: one line on stderr, and the exit status (1).
+// A failure of the command: one line on stderr, and the exit status (1; 128 + the number of a
+// signal that asked the program to stop).
 int commandFailure(const std::string& message);
 // An option's value the command cannot take: one line on stderr, and the usage error's status
 // (2; the program prints the usage after it).

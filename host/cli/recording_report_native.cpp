@@ -3,6 +3,7 @@
 
 #include "host/cli/exit_status.h"
 #include "host/cli/recording_report.h"
+#include "host/cli/signal_cleanup.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ std::optional<double> lastSecondErle(const ErleMeter& erle) {
 
 int commandFailure(const std::string& message) {
     std::fprintf(stderr, "error: %s\n", message.c_str());
+    // A run that a signal asked to stop ends with that signal's status, whatever failed on the
+    // way out.
+    if (const int signal = stopSignal(); signal != 0) return exitStatusForSignal(signal);
     return kExitFailure;
 }
 

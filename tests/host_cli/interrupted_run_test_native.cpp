@@ -5,11 +5,14 @@
 #include <sndfile.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -76,6 +79,34 @@ TEST_F(Interrupted, ASignalMidRunRemovesEveryTemporaryAndFails) {
         EXPECT_FALSE(hasTemporary(folder.root()));
         EXPECT_EQ(folderChecksums(folder.root()), before) << "signal " << signal;
     }
+}
+
+// A stop signal while the run waits for a FIFO's reader (--taps naming a FIFO nobody reads):
+// the wait ends with the signal's status and message, and the error from an earlier run stays.
+TEST_F(Interrupted, ASignalWhileAFifoWaitsForItsReaderStopsTheRun) {
+    const TestScene scene = makeTestScene(4000, kPcm16);
+    writeSound(folder.path("source.wav"), scene.source);
+    writeSound(folder.path("target.wav"), scene.target);
+    std::ofstream(folder.path("error.wav")) << "earlier result";
+    const std::string fifo = streams.path("taps.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    const auto before = folderChecksums(folder.root());
+    const int pid = startHost(
+        {"run", "--source", folder.path("source.wav"), "--target", folder.path("target.wav"),
+         "--error", folder.path("error.wav"), "--taps", fifo, "--quiet"},
+        streams.path("out"), streams.path("err"));
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!hasTemporary(folder.root()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(hasTemporary(folder.root())) << "the run made no temporary file";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(waitForHost(pid), 128 + SIGTERM) << slurpFile(streams.path("err"));
+    EXPECT_EQ(slurpFile(streams.path("err")), "error: stopped by SIGTERM; no output was written\n");
+    EXPECT_FALSE(hasTemporary(folder.root()));
+    EXPECT_EQ(folderChecksums(folder.root()), before);
 }
 
 // A signal the program was started with ignored (nohup, a background job) stays ignored: the
