@@ -74,7 +74,7 @@ void whiteNoiseTable() {
             if (done < nextCheck && !atSecond && done != total) continue;
             if (done >= nextCheck) nextCheck += every;
             filter.copyTaps(taps.data());
-            const double miss = misalignmentDb(taps, h);
+            const double miss = qbhost::misalignmentDb(taps, h);
             if (std::isnan(reached) && miss <= -20.0) reached = static_cast<double>(done) / rate;
             for (size_t i = 0; i < 4; ++i) {
                 if (std::isnan(at[i]) && done >= marks[i] * rate) at[i] = miss;

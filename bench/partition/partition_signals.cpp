@@ -27,14 +27,3 @@ Samples roomResponse(size_t taps, uint32_t seed) {
     return qbhost::roomResponse(
         {.bulkDelay = bulk, .decaySamples = taps - bulk, .direct = 0.8, .tail = 0.3}, Draws(seed));
 }
-
-double misalignmentDb(const Samples& w, const Samples& h) {
-    double miss = 0.0;
-    double norm = 0.0;
-    for (size_t k = 0; k < w.size(); ++k) {
-        const double target = k < h.size() ? h[k] : 0.0;
-        miss += (w[k] - target) * (w[k] - target);
-        norm += target * target;
-    }
-    return 10.0 * std::log10(miss / norm);
-}

@@ -14,6 +14,3 @@ Samples whiteNoise(uint32_t seed, double level, size_t samples);
 // A room's response of `taps` taps: a bulk delay of taps / 16, a direct sound of 0.8, then a
 // noise tail decaying by 60 dB to the last tap.
 Samples roomResponse(size_t taps, uint32_t seed);
-
-// 10 log10 ||w - h||^2 / ||h||^2 (h extended by zeros to w's length).
-double misalignmentDb(const Samples& w, const Samples& h);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/cli/erle_meter.h"
+#include "host/lib/echo_scene_builder.h"
 
 std::optional<double> erleOverall(const std::vector<double>& mic, const std::vector<double>& error,
                                   size_t begin, size_t end) {
@@ -192,9 +193,9 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
             std::fprintf(out, "misalignment_final_db");
             for (const SceneSystem& system : systems) {
                 const std::optional<double> final =
-                    system.taps != nullptr
-                        ? std::optional<double>(misalignmentDb(*system.taps, scene.response))
-                        : std::nullopt;
+                    system.taps != nullptr ? std::optional<double>(qbhost::misalignmentDb(
+                                                 *system.taps, scene.response))
+                                           : std::nullopt;
                 std::fprintf(out, ",%s", formatDb(final, true).c_str());
             }
             std::fprintf(out, "\n");
@@ -231,8 +232,9 @@ void printSceneTables(std::FILE* out, const SceneRun& run, int32_t blockLength, 
             formatDb(erleOverall(scene.mic, system.result->error, 0, total), false).c_str());
     }
     for (const SceneSystem* system : withTaps) {
-        std::fprintf(out, "  %*s", width(std::string("misalignment ") + system->name + " dB"),
-                     formatDb(misalignmentDb(*system->taps, scene.response), false).c_str());
+        std::fprintf(
+            out, "  %*s", width(std::string("misalignment ") + system->name + " dB"),
+            formatDb(qbhost::misalignmentDb(*system->taps, scene.response), false).c_str());
     }
     std::fprintf(out, "\n  %-9s", "ns/sample");
     for (const SceneSystem& system : systems) {

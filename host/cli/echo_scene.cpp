@@ -5,22 +5,8 @@
 #include <cmath>
 
 #include "host/cli/progress_meter.h"
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/stream_driver.h"
-
-double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response) {
-    double difference = 0.0;
-    double reference = 0.0;
-    const size_t length = std::max(taps.size(), response.size());
-    for (size_t i = 0; i < length; ++i) {
-        const double w = i < taps.size() ? taps[i] : 0.0;
-        const double h = i < response.size() ? response[i] : 0.0;
-        difference += (w - h) * (w - h);
-        reference += h * h;
-    }
-    if (!(reference > 0.0)) return 0.0;
-    if (!(difference > 0.0)) return -INFINITY;
-    return 10.0 * std::log10(difference / reference);
-}
 
 std::string unprocessedBlockMessage(size_t block, int32_t blockLength) {
     return "the module did not process block " + std::to_string(block) +
@@ -60,7 +46,7 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
             return false;
         }
         std::copy_n(out.begin(), count, result->error.begin() + static_cast<std::ptrdiff_t>(begin));
-        result->misalignmentDb.push_back(misalignmentDb(driver->taps(), scene.response));
+        result->misalignmentDb.push_back(qbhost::misalignmentDb(driver->taps(), scene.response));
         progress.update(static_cast<double>(begin + count));
     }
     driver->stop();

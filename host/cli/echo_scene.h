@@ -55,6 +55,3 @@ bool runModuleOnScene(const qbhost::Module& module, const EchoScene& scene, int3
 
 // The error for a block that the module left unprocessed (numbered from 1).
 std::string unprocessedBlockMessage(size_t block, int32_t blockLength);
-
-// 10 log10 of ||w - h||^2 / ||h||^2, with w padded or cut to the length of h's support.
-double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response);

@@ -5,6 +5,7 @@
 
 #include "engine/adaptive_filter.h"
 #include "host/cli/progress_meter.h"
+#include "host/lib/echo_scene_builder.h"
 
 EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t block, double mu,
                               StepControl control, bool misalignment) {
@@ -37,7 +38,7 @@ EngineResult runEngineOnScene(const EchoScene& scene, int32_t taps, int32_t bloc
         processing += std::chrono::steady_clock::now() - start;
         if (misalignment) {
             std::copy_n(filter.taps(), blockTaps.size(), blockTaps.begin());
-            result.misalignmentDb.push_back(misalignmentDb(blockTaps, scene.response));
+            result.misalignmentDb.push_back(qbhost::misalignmentDb(blockTaps, scene.response));
         }
         std::copy_n(out.begin(), count, result.error.begin() + static_cast<std::ptrdiff_t>(begin));
         progress.update(static_cast<double>(begin + count));

@@ -10,6 +10,7 @@
 #include "host/cli/exit_status.h"
 #include "host/cli/progress_meter.h"
 #include "host/cli/recording_streams.h"
+#include "host/lib/echo_scene_builder.h"
 #include "host/lib/stream_driver.h"
 
 namespace {
@@ -330,10 +331,10 @@ bool RecordingStreams::stream(BlockFilter& filter, const char* label, std::strin
             if (!truth_.empty()) {
                 // The taps after the block that holds the end of each second.
                 while ((m.misalignment.size() + 1) * static_cast<size_t>(rate) <= m.frames) {
-                    lastWholeMisalignment = misalignmentDb(m.lastWholeTaps, truth_);
+                    lastWholeMisalignment = qbhost::misalignmentDb(m.lastWholeTaps, truth_);
                     m.misalignment.push_back(lastWholeMisalignment);
                 }
-                lastWholeMisalignment = misalignmentDb(m.lastWholeTaps, truth_);
+                lastWholeMisalignment = qbhost::misalignmentDb(m.lastWholeTaps, truth_);
             }
         }
         progress.update(static_cast<double>(m.frames));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/lib/echo_scene_builder.h"
+
 namespace {
 
 double residualEcho(const EchoScene& scene, const std::vector<double>& error, size_t i) {
@@ -59,7 +61,7 @@ SceneFigures sceneFigures(const EchoScene& scene, const std::vector<double>& err
         figures.residualInTalkDb = ratioDb(residual, nearEnd);
     }
     figures.misalignmentDb =
-        taps.empty() ? double{NAN} : misalignmentDb(taps, scene.finalResponse());
+        taps.empty() ? double{NAN} : qbhost::misalignmentDb(taps, scene.finalResponse());
     return figures;
 }
 

@@ -32,6 +32,21 @@ std::vector<double> microphone(const std::vector<double>& echo, const std::vecto
     return sixteenBitGrid ? onSixteenBitGrid(mic) : mic;
 }
 
+double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response) {
+    double difference = 0.0;
+    double reference = 0.0;
+    const size_t length = std::max(taps.size(), response.size());
+    for (size_t i = 0; i < length; ++i) {
+        const double w = i < taps.size() ? taps[i] : 0.0;
+        const double h = i < response.size() ? response[i] : 0.0;
+        difference += (w - h) * (w - h);
+        reference += h * h;
+    }
+    if (!(reference > 0.0)) return 0.0;
+    if (!(difference > 0.0)) return -INFINITY;
+    return 10.0 * std::log10(difference / reference);
+}
+
 double rms(const std::vector<double>& signal, size_t begin, size_t end) {
     end = std::min(end, signal.size());
     if (begin >= end) return 0.0;

@@ -64,6 +64,10 @@ std::vector<double> convolve(const std::vector<double>& signal,
 std::vector<double> microphone(const std::vector<double>& echo, const std::vector<double>& nearEnd,
                                const std::vector<double>& noise, bool sixteenBitGrid);
 
+// 10 log10 of ||w - h||^2 / ||h||^2 for taps w against a response h, the shorter extended by
+// zeros; 0 for a silent response, -inf for taps equal to it.
+double misalignmentDb(const std::vector<double>& taps, const std::vector<double>& response);
+
 // The RMS of signal[begin, end) (0 for an empty stretch).
 double rms(const std::vector<double>& signal, size_t begin, size_t end);
 // A level `belowDb` decibels under `level`.

@@ -6,36 +6,20 @@
 #include <vector>
 
 #include "dsp/dsp_memory.h"
+#include "tests/support/counted_dsp_allocations.h"
 #include "tests/support/effect_harness.h"
 #include "tests/support/heap_counter.h"
 
 namespace {
 
-// The signal-processing library's allocations, counted, with a failure on request.
-struct DspAllocations {
-    static inline long allocations = 0;
-    static inline long releases = 0;
-    static inline long failFrom = -1;  // the allocation (0-based) from which on all fail
-
-    static void* allocate(size_t bytes) {
-        if (failFrom >= 0 && allocations >= failFrom) return nullptr;
-        ++allocations;
-        return std::malloc(bytes);
-    }
-    static void release(void* p) {
-        if (p != nullptr) ++releases;
-        std::free(p);
-    }
-};
-
 class CountedDspMemory : public ::testing::Test {
   protected:
     DspMemoryTable saved = dspMemoryTable;
     void SetUp() override {
-        DspAllocations::allocations = DspAllocations::releases = 0;
-        DspAllocations::failFrom = -1;
-        dspMemoryTable.allocate = &DspAllocations::allocate;
-        dspMemoryTable.release = &DspAllocations::release;
+        CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
+        CountedDspAllocations::failFrom = -1;
+        dspMemoryTable.allocate = &CountedDspAllocations::allocate;
+        dspMemoryTable.release = &CountedDspAllocations::release;
     }
     void TearDown() override { dspMemoryTable = saved; }
 };
@@ -44,8 +28,8 @@ struct Counts {
     long news, deletes, dspAllocations, dspReleases;
 };
 Counts counts() {
-    return {heap_counter::newCalls(), heap_counter::deleteCalls(), DspAllocations::allocations,
-            DspAllocations::releases};
+    return {heap_counter::newCalls(), heap_counter::deleteCalls(),
+            CountedDspAllocations::allocations, CountedDspAllocations::releases};
 }
 
 TEST_F(CountedDspMemory, NothingIsAllocatedWhileBlocksAreProcessed) {
@@ -137,9 +121,9 @@ TEST_F(CountedDspMemory, AFailedAllocationLeavesARunThatProcessesNothing) {
         EffectHarness engine(FMT_VECTOR | FMT_DOUBLE64, n);
         engine.setTapsOutput(true);
         const Counts start = counts();
-        DspAllocations::failFrom = start.dspAllocations + failAt;
+        CountedDspAllocations::failFrom = start.dspAllocations + failAt;
         engine.start();
-        DspAllocations::failFrom = -1;
+        CountedDspAllocations::failFrom = -1;
         // Whatever the failed Start had made is gone already.
         EXPECT_EQ(counts().dspAllocations - start.dspAllocations,
                   counts().dspReleases - start.dspReleases);

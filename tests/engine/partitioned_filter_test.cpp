@@ -15,6 +15,7 @@
 #include "engine/adaptive_filter.h"
 #include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
+#include "tests/support/counted_dsp_allocations.h"
 #include "tests/support/filter_run.h"
 
 namespace {
@@ -34,18 +35,6 @@ Samples roomResponse(size_t taps, uint32_t seed) {
 Samples throughPath(const Samples& x, const Samples& h, double noiseLevel, uint32_t seed) {
     return qbhost::microphone(qbhost::convolve(x, h), {}, whiteNoise(seed, noiseLevel, x.size()),
                               false);
-}
-
-// 10 log10 ||w - h||^2 / ||h||^2, h extended by zeros to w's length.
-double misalignmentDb(const Samples& w, const Samples& h) {
-    double miss = 0.0;
-    double norm = 0.0;
-    for (size_t k = 0; k < w.size(); ++k) {
-        const double target = k < h.size() ? h[k] : 0.0;
-        miss += (w[k] - target) * (w[k] - target);
-        norm += target * target;
-    }
-    return 10.0 * std::log10(miss / norm);
 }
 
 struct PartitionedRun {
@@ -104,14 +93,14 @@ TEST(PartitionedFilter, ConvergedTapsMatchTheUnpartitionedFilters) {
     const Samples h = roomResponse(700, 4);
     const Samples d = throughPath(x, h, 1e-4, 5);
     const PartitionedRun whole = runPartitioned(n, n, 0.3, x, d);
-    const double wholeMiss = misalignmentDb(whole.taps, h);
+    const double wholeMiss = qbhost::misalignmentDb(whole.taps, h);
     EXPECT_LT(wholeMiss, -65.0);
     for (const int32_t partition : {512, 256, 128, 64}) {
         SCOPED_TRACE(partition);
         const PartitionedRun run = runPartitioned(n, partition, 0.3, x, d);
         EXPECT_EQ(run.selfResets, 0u);
-        EXPECT_LT(misalignmentDb(run.taps, h), wholeMiss + 1.5);
-        EXPECT_LT(misalignmentDb(run.taps, whole.taps), -60.0);
+        EXPECT_LT(qbhost::misalignmentDb(run.taps, h), wholeMiss + 1.5);
+        EXPECT_LT(qbhost::misalignmentDb(run.taps, whole.taps), -60.0);
     }
 }
 
@@ -278,52 +267,36 @@ TEST(PartitionedFilter, RecoveryRulesHold) {
     }
 }
 
-// The signal-processing library's allocations, counted, with a failure on request.
-struct CountedAllocations {
-    static inline long allocations = 0;
-    static inline long releases = 0;
-    static inline long failFrom = -1;
-    static void* allocate(size_t bytes) {
-        if (failFrom >= 0 && allocations >= failFrom) return nullptr;
-        ++allocations;
-        return std::malloc(bytes);
-    }
-    static void release(void* p) {
-        if (p != nullptr) ++releases;
-        std::free(p);
-    }
-};
-
 TEST(PartitionedFilter, AllocatesAtStartOnlyAndReleasesEverything) {
     const DspMemoryTable saved = dspMemoryTable;
-    dspMemoryTable = {&CountedAllocations::allocate, &CountedAllocations::release};
+    dspMemoryTable = {&CountedDspAllocations::allocate, &CountedDspAllocations::release};
     const FilterConfig config{.length = 1024, .partition = 128, .stepSize = 0.3};
     const Samples x = whiteNoise(51, 0.1, 128 * 20);
     const Samples d = throughPath(x, roomResponse(100, 52), 1e-3, 53);
     long atStart = 0;
     {
-        CountedAllocations::allocations = CountedAllocations::releases = 0;
-        CountedAllocations::failFrom = -1;
+        CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
+        CountedDspAllocations::failFrom = -1;
         AdaptiveFilter filter;
         ASSERT_TRUE(filter.start(config));
-        atStart = CountedAllocations::allocations;
+        atStart = CountedDspAllocations::allocations;
         Samples error(128), taps(1024);
         for (int block = 0; block < 20; ++block) {
             filter.process(&x[block * 128], &d[block * 128], error.data(), taps.data());
             filter.taps();
         }
-        EXPECT_EQ(CountedAllocations::allocations, atStart);
+        EXPECT_EQ(CountedDspAllocations::allocations, atStart);
         filter.stop();
-        EXPECT_EQ(CountedAllocations::releases, atStart);
+        EXPECT_EQ(CountedDspAllocations::releases, atStart);
     }
     // A start whose k-th allocation fails holds nothing.
     for (long k = 0; k < atStart; ++k) {
-        CountedAllocations::allocations = CountedAllocations::releases = 0;
-        CountedAllocations::failFrom = k;
+        CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
+        CountedDspAllocations::failFrom = k;
         AdaptiveFilter filter;
         EXPECT_FALSE(filter.start(config)) << "allocation " << k;
         EXPECT_FALSE(filter.started());
-        EXPECT_EQ(CountedAllocations::releases, CountedAllocations::allocations) << k;
+        EXPECT_EQ(CountedDspAllocations::releases, CountedDspAllocations::allocations) << k;
     }
     dspMemoryTable = saved;
 }

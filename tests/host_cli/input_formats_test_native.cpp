@@ -16,24 +16,6 @@ namespace {
 
 constexpr char kSpeech[] = "/usr/share/sounds/alsa/Front_Center.wav";
 
-// Sets the 36-bit count of samples in a FLAC file's STREAMINFO to `frames`.
-void claimFlacFrames(const std::string& path, uint64_t frames) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    // "fLaC", the block header, 10 bytes of block and frame sizes, then 64 bits of rate (20),
-    // channels (3), bits per sample (5) and the count (36), big-endian.
-    constexpr std::streamoff kCountWord = 18;
-    unsigned char word[8];
-    file.seekg(kCountWord);
-    file.read(reinterpret_cast<char*>(word), sizeof word);
-    uint64_t value = 0;
-    for (unsigned char byte : word) value = value << 8 | byte;
-    constexpr uint64_t kCountMask = (uint64_t{1} << 36) - 1;
-    value = (value & ~kCountMask) | (frames & kCountMask);
-    for (int i = 7; i >= 0; --i, value >>= 8) word[i] = static_cast<unsigned char>(value & 0xff);
-    file.seekp(kCountWord);
-    file.write(reinterpret_cast<const char*>(word), sizeof word);
-}
-
 TEST(InputFormats, CompressedAndPlainRecordingsAreReadAndALyingHeaderIsRefused) {
     ScratchFolder folder;
     const auto path = [&](const std::string& name) { return folder.path(name); };

@@ -29,6 +29,15 @@ bool hasTemporary(const std::string& folder) {
     return false;
 }
 
+// Waits up to 20 s for the run under test to make its first temporary file.
+bool waitForTemporary(const std::string& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!hasTemporary(folder) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return hasTemporary(folder);
+}
+
 std::string slurpFile(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -61,11 +70,7 @@ TEST_F(Interrupted, ASignalMidRunRemovesEveryTemporaryAndFails) {
                       streams.path("out"), streams.path("err"));
         ASSERT_GT(pid, 0);
         // The signal goes in once the run has made its temporaries.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!hasTemporary(folder.root()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(hasTemporary(folder.root())) << "the run made no temporary file";
+        ASSERT_TRUE(waitForTemporary(folder.root())) << "the run made no temporary file";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_EQ(kill(pid, signal), 0);
         const int status = waitForHost(pid);
@@ -96,11 +101,7 @@ TEST_F(Interrupted, ASignalWhileAFifoWaitsForItsReaderStopsTheRun) {
          "--error", folder.path("error.wav"), "--taps", fifo, "--quiet"},
         streams.path("out"), streams.path("err"));
     ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!hasTemporary(folder.root()) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(hasTemporary(folder.root())) << "the run made no temporary file";
+    ASSERT_TRUE(waitForTemporary(folder.root())) << "the run made no temporary file";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(waitForHost(pid), 128 + SIGTERM) << slurpFile(streams.path("err"));
@@ -122,11 +123,7 @@ TEST_F(Interrupted, ASignalIgnoredAtTheStartStaysIgnored) {
          "--error", folder.path("error.wav"), "--block", "4", "--quiet"},
         streams.path("out"), streams.path("err"), setting);
     ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!hasTemporary(folder.root()) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(hasTemporary(folder.root())) << "the run made no temporary file";
+    ASSERT_TRUE(waitForTemporary(folder.root())) << "the run made no temporary file";
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     EXPECT_EQ(waitForHost(pid), 0) << slurpFile(streams.path("err"));
     EXPECT_EQ(readSound(folder.path("error.wav")).frames(), scene.target.frames());

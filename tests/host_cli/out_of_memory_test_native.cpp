@@ -51,25 +51,6 @@ std::string slurpFile(const std::string& path) {
     return result;
 }
 
-// A FLAC file whose header claims `frames` frames (STREAMINFO's 36-bit count) over a few
-// hundred bytes of real data.
-void claimFrames(const std::string& path, uint64_t frames) {
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    // "fLaC", the block header (4 bytes), 10 bytes of block and frame sizes, then 64 bits of
-    // rate (20), channels (3), bits per sample (5) and the count (36), big-endian.
-    constexpr std::streamoff kCountWord = 18;
-    unsigned char word[8];
-    file.seekg(kCountWord);
-    file.read(reinterpret_cast<char*>(word), sizeof word);
-    uint64_t value = 0;
-    for (unsigned char byte : word) value = value << 8 | byte;
-    constexpr uint64_t kCountMask = (uint64_t{1} << 36) - 1;
-    value = (value & ~kCountMask) | (frames & kCountMask);
-    for (int i = 7; i >= 0; --i, value >>= 8) word[i] = static_cast<unsigned char>(value & 0xff);
-    file.seekp(kCountWord);
-    file.write(reinterpret_cast<const char*>(word), sizeof word);
-}
-
 class OutOfMemory : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,7 +63,7 @@ class OutOfMemory : public ::testing::Test {
         slow.source.format = kPcm16;
         writeSound(path("slow-source.wav"), slow.source);
         writeSound(path("claims.flac"), slow.target);
-        claimFrames(path("claims.flac"), (uint64_t{1} << 36) - 1);
+        claimFlacFrames(path("claims.flac"), (uint64_t{1} << 36) - 1);
     }
     std::string path(const std::string& name) const { return folder.path(name); }
     ScratchFolder folder;

@@ -27,6 +27,10 @@ std::vector<double> readDoubles(const std::string& path);
 // The frames a file's header gives; -1 when it cannot be opened.
 int64_t soundFrames(const std::string& path);
 
+// Sets the 36-bit count of samples in a FLAC file's STREAMINFO to `frames`: a header that
+// claims more than the file holds.
+void claimFlacFrames(const std::string& path, uint64_t frames);
+
 // A 32-bit float WAV of interleaved frames; false when it cannot be written whole.
 bool writeFloats(const std::string& path, int sampleRate, int channels,
                  const std::vector<float>& frames);

@@ -1,5 +1,7 @@
 #include <sndfile.h>
 
+#include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -110,4 +112,20 @@ bool readFloats(const std::string& path, FloatSound* sound) {
         sound->channels.push_back(std::move(values));
     }
     return static_cast<sf_count_t>(sound->channels[0].size()) == info.frames;
+}
+void claimFlacFrames(const std::string& path, uint64_t frames) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    // "fLaC", the block header, 10 bytes of block and frame sizes, then 64 bits of rate (20),
+    // channels (3), bits per sample (5) and the count (36), big-endian.
+    constexpr std::streamoff kCountWord = 18;
+    unsigned char word[8];
+    file.seekg(kCountWord);
+    file.read(reinterpret_cast<char*>(word), sizeof word);
+    uint64_t value = 0;
+    for (unsigned char byte : word) value = value << 8 | byte;
+    constexpr uint64_t kCountMask = (uint64_t{1} << 36) - 1;
+    value = (value & ~kCountMask) | (frames & kCountMask);
+    for (int i = 7; i >= 0; --i, value >>= 8) word[i] = static_cast<unsigned char>(value & 0xff);
+    file.seekp(kCountWord);
+    file.write(reinterpret_cast<const char*>(word), sizeof word);
 }
