@@ -1,6 +1,8 @@
 #include "host/lib/echo_scene_builder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace qbhost {
 
@@ -43,7 +45,7 @@ double misalignmentDb(const std::vector<double>& taps, const std::vector<double>
         reference += h * h;
     }
     if (!(reference > 0.0)) return 0.0;
-    if (!(difference > 0.0)) return -INFINITY;
+    if (!(difference > 0.0)) return -std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(difference / reference);
 }
 
