@@ -32,7 +32,8 @@ void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const
     command
         .add_option("--error-subtype", options.errorSubtype,
                     "the error's sample format: pcm16, pcm24, float or double (default: the "
-                    "target's); samples beyond full scale are clipped in pcm16 and pcm24, and "
+                    "target's, or pcm16 where the error's format cannot hold it); samples beyond "
+                    "full scale are clipped in pcm16 and pcm24, and "
                     "counted")
         ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
     command.add_option("--taps", options.tapsPath,

@@ -153,12 +153,25 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
     }
     int subtype = options.errorSubtype.empty() ? (target.info().format & SF_FORMAT_SUBMASK)
                                                : subtypeNamed(options.errorSubtype);
-    if (const int fixed = fixedSubtypeForExtension(extension); fixed != 0) subtype = fixed;
-    streams->errorFormat_ = major | subtype;
+    const int fixed = fixedSubtypeForExtension(extension);
+    if (fixed != 0) subtype = fixed;
     SF_INFO check{};
     check.samplerate = target.info().samplerate;
     check.channels = 1;
-    check.format = streams->errorFormat_;
+    check.format = major | subtype;
+    // The target's own encoding where the error's format takes it; 16-bit samples where it does
+    // not (a Vorbis or Opus target, a GSM 6.10 target into FLAC), rather than a refusal.
+    if (options.errorSubtype.empty() && fixed == 0 && !sf_format_check(&check)) {
+        check.format = major | SF_FORMAT_PCM_16;
+        if (sf_format_check(&check)) {
+            std::fprintf(stderr,
+                         "note: %s cannot hold the target's encoding (%s); the error is written "
+                         "as 16-bit samples (--error-subtype chooses another)\n",
+                         describeFormat(major).c_str(),
+                         describeFormat(target.info().format).c_str());
+        }
+    }
+    streams->errorFormat_ = check.format;
     if (!sf_format_check(&check)) {
         *error = "cannot write the error as " + describeFormat(streams->errorFormat_) +
                  "; choose another --error-subtype (pcm16, pcm24, float, double)";

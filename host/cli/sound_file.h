@@ -32,9 +32,10 @@ class SoundFile {
 
     const SF_INFO& info() const { return info_; }
     const std::string& path() const { return path_; }
-    // The frames the header promises, when it can be believed: 0 for a stream that cannot seek
-    // (a pipe), whose header may give any length.
-    int64_t knownFrames() const { return info_.seekable ? info_.frames : 0; }
+    // The frames the header promises, when it can be believed: 0 for a stream (a pipe), whose
+    // header may give any length. A regular file's count is believed even where its encoding
+    // cannot seek (GSM 6.10, G.721), once it is within what the file's size can hold.
+    int64_t knownFrames() const { return lengthKnown_ ? info_.frames : 0; }
 
     // Room for blocks of `frames` frames, so that reading and writing them allocates nothing;
     // throws std::bad_alloc when there is not enough memory.
@@ -56,6 +57,7 @@ class SoundFile {
     SoundFile() = default;
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
+    bool lengthKnown_ = false;
     std::string path_;
     std::vector<double> doubles_;  // the interleaved frames of one block
     bool clips_ = false;

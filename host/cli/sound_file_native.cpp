@@ -110,12 +110,13 @@ std::unique_ptr<SoundFile> SoundFile::openForReading(const std::string& path, st
     }
     // A length is believed only where the file can hold it (a pipe's is never believed).
     struct stat status {};
-    if (sound->info_.seekable && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         if (std::string problem = checkClaimedFrames(sound->info_, status.st_size);
             !problem.empty()) {
             if (error) *error = "cannot read " + sound->path_ + ": " + problem;
             return nullptr;
         }
+        sound->lengthKnown_ = sound->info_.frames > 0;
     }
     return sound;
 }
@@ -365,7 +366,13 @@ int formatForLength(int format, int64_t frames) {
     const int major = format & SF_FORMAT_TYPEMASK;
     if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) return format;
     if (frames > 0 && frames <= framesFormatHolds(format)) return format;
-    return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+    // RF64 takes fewer encodings than WAV (not GSM 6.10 or G.721): such a WAV stays a WAV and
+    // is stopped where its sizes end.
+    SF_INFO rf64{};
+    rf64.samplerate = 8000;
+    rf64.channels = 1;
+    rf64.format = SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+    return sf_format_check(&rf64) ? rf64.format : format;
 }
 
 std::string describeFormatForLength(int format, int64_t frames) {

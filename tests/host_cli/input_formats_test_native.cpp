@@ -105,4 +105,49 @@ TEST(InputFormats, CompressedAndPlainRecordingsAreReadAndALyingHeaderIsRefused) 
     }
 }
 
+// Without --error-subtype the error takes the target's encoding where its format holds it, and
+// 16-bit samples, with a note, where it does not; a GSM 6.10 or G.721 WAV (whose encoding
+// libsndfile cannot seek in) has its length known and stays a WAV.
+TEST(InputFormats, TheErrorTakesTheTargetsEncodingOr16BitSamplesWhereItsFormatCannot) {
+    ScratchFolder folder;
+    const TestScene scene = makeTestScene(24000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeSound(folder.path("source.wav"), scene.source);
+    const struct {
+        std::string target;
+        int targetFormat;
+        std::string error;
+        int errorFormat;  // as read back
+    } cases[] = {
+        {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, "e.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610},
+        {"g721.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32, "e.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32},
+        {"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, "e.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW},
+        {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "e.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    };
+    for (const auto& c : cases) {
+        TestSound target = scene.target;
+        target.format = c.targetFormat;
+        const std::string targetPath = folder.path(c.target);
+        writeSound(targetPath, target);
+        const bool converted = (c.errorFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+        for (const std::string command : {"run", "cancel"}) {
+            const std::string error = folder.path(command + "-" + c.target + "-" + c.error);
+            const ProgramResult result =
+                runHost({command, "--source", folder.path("source.wav"), "--target", targetPath,
+                         "--error", error, "--quiet"});
+            const std::string where = command + " " + c.target + " -> " + c.error;
+            ASSERT_EQ(result.status, 0) << where << "\n" << result.err;
+            EXPECT_EQ(readSound(error).format, c.errorFormat) << where;
+            EXPECT_EQ(soundFrames(error), soundFrames(targetPath)) << where;
+            EXPECT_EQ(
+                result.err.find("the error is written as 16-bit samples") != std::string::npos,
+                converted)
+                << where << "\n"
+                << result.err;
+        }
+    }
+}
+
 }  // namespace
