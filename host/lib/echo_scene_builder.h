@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +42,8 @@ void scaleToGain(std::vector<double>& response, double gain);
 
 template <typename Gaussian>
 std::vector<double> roomResponse(const RoomShape& shape, Gaussian&& gaussian) {
-    std::vector<double> response(shape.bulkDelay + shape.decaySamples, 0.0);
+    // The direct sound takes one sample whatever the tail's length.
+    std::vector<double> response(shape.bulkDelay + std::max<size_t>(shape.decaySamples, 1), 0.0);
     const double tau = static_cast<double>(shape.decaySamples) / std::log(1000.0);
     response[shape.bulkDelay] = shape.direct;
     for (size_t n = 1; n < shape.decaySamples; ++n) {
