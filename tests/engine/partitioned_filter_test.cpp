@@ -1,7 +1,8 @@
 // The partitioned filter (B < N) against the unpartitioned one (B = N): the same filter bit for
 // bit at B = N, the same converged taps on a known response, its output the convolution with
 // its own taps, the partitions' and the ring's edges (B = 1, B = N / 2, P = 4096), the delay in
-// blocks, resets, and nothing allocated while blocks run.
+// blocks, resets, the robust control over partitions (its one-block filter with latency B),
+// and nothing allocated while blocks run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,36 +268,111 @@ TEST(PartitionedFilter, RecoveryRulesHold) {
     }
 }
 
+// The robust control over partitions adapts in whole blocks of N: its output is the one-block
+// robust filter's (with the delay in whole blocks of N after the countdown) to rounding, made
+// with a latency of B, and its taps are that filter's bit for bit. Also at B = 1 (P = 1024).
+// The far end here pauses and jumps in level, and the path changes half-way, so that the
+// foreground is copied, held and copied again.
+TEST(PartitionedFilter, TheRobustControlOverPartitionsIsItsOneBlockFilterWithLatencyB) {
+    struct Case {
+        int32_t length, partition, delay, wholeDelay;
+    };
+    const double rate = 16000.0;
+    for (const Case c : {Case{4096, 256, 0, 0}, Case{1024, 128, 3, 1}, Case{1024, 128, 9, 2},
+                         Case{256, 32, -1, -1}, Case{1024, 1, 0, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "N = " << c.length << ", B = " << c.partition << ", delay " << c.delay);
+        const size_t n = static_cast<size_t>(c.length);
+        const size_t samples = 48 * n;
+        Samples x = whiteNoise(61, 0.1, samples);
+        for (size_t k = 0; k < samples; ++k) {
+            const size_t phase = k / (4 * n) % 3;  // loud, quiet, silent
+            x[k] *= phase == 0 ? 1.0 : phase == 1 ? 0.05 : 0.0;
+        }
+        Samples d = throughPath(x, roomResponse(n * 3 / 4, 62), 1e-4, 63);
+        const Samples changed = throughPath(x, roomResponse(n * 3 / 4, 64), 1e-4, 63);
+        std::copy(changed.begin() + samples / 2, changed.end(), d.begin() + samples / 2);
+
+        AdaptiveFilter partitioned, whole;
+        const FilterConfig config{.length = c.length,
+                                  .partition = c.partition,
+                                  .stepSize = 0.3,
+                                  .adaptationDelay = c.delay,
+                                  .control = StepControl::Robust,
+                                  .sampleRate = rate};
+        FilterConfig wholeConfig = config;
+        wholeConfig.partition = 0;
+        wholeConfig.adaptationDelay = c.wholeDelay;
+        ASSERT_TRUE(partitioned.start(config));
+        ASSERT_TRUE(whole.start(wholeConfig));
+        EXPECT_TRUE(partitioned.adaptsInWholeBlocks());
+        EXPECT_FALSE(whole.adaptsInWholeBlocks());
+        EXPECT_EQ(partitioned.latency(), c.partition);
+        Samples error(samples), wholeError(samples), taps(n), wholeTaps(n);
+        double worst = 0.0, largest = 0.0;
+        const size_t b = static_cast<size_t>(c.partition);
+        for (size_t at = 0; at < samples; at += n) {
+            whole.process(&x[at], &d[at], &wholeError[at], wholeTaps.data());
+            for (size_t sub = at; sub < at + n; sub += b) {
+                partitioned.process(&x[sub], &d[sub], &error[sub], taps.data());
+            }
+            ASSERT_TRUE(sameBits(taps, wholeTaps)) << "block of N " << at / n;
+            for (size_t k = at; k < at + n; ++k) {
+                worst = std::max(worst, std::fabs(error[k] - wholeError[k]));
+                largest = std::max(largest, std::fabs(d[k]));
+            }
+        }
+        EXPECT_LT(worst, 1e-12 * largest);
+        EXPECT_EQ(partitioned.backgroundResets(), whole.backgroundResets());
+        EXPECT_EQ(partitioned.selfResets(), 0u);
+        if (c.delay >= 0) {
+            // Adapted after the change too: the last quarter's error 10 dB below the echo.
+            EXPECT_LT(
+                powerDb(error, samples * 3 / 4, samples) - powerDb(d, samples * 3 / 4, samples),
+                -10.0);
+        } else {
+            EXPECT_TRUE(std::all_of(taps.begin(), taps.end(), [](double t) { return t == 0; }));
+        }
+    }
+}
+
 TEST(PartitionedFilter, AllocatesAtStartOnlyAndReleasesEverything) {
     const DspMemoryTable saved = dspMemoryTable;
     dspMemoryTable = {&CountedDspAllocations::allocate, &CountedDspAllocations::release};
-    const FilterConfig config{.length = 1024, .partition = 128, .stepSize = 0.3};
-    const Samples x = whiteNoise(51, 0.1, 128 * 20);
-    const Samples d = throughPath(x, roomResponse(100, 52), 1e-3, 53);
-    long atStart = 0;
-    {
-        CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
-        CountedDspAllocations::failFrom = -1;
-        AdaptiveFilter filter;
-        ASSERT_TRUE(filter.start(config));
-        atStart = CountedDspAllocations::allocations;
-        Samples error(128), taps(1024);
-        for (int block = 0; block < 20; ++block) {
-            filter.process(&x[block * 128], &d[block * 128], error.data(), taps.data());
-            filter.taps();
+    for (const StepControl control : {StepControl::Module, StepControl::Robust}) {
+        SCOPED_TRACE(control == StepControl::Robust ? "robust" : "module");
+        const FilterConfig config{.length = 1024,
+                                  .partition = 128,
+                                  .stepSize = 0.3,
+                                  .control = control,
+                                  .sampleRate = 16000.0};
+        const Samples x = whiteNoise(51, 0.1, 128 * 20);
+        const Samples d = throughPath(x, roomResponse(100, 52), 1e-3, 53);
+        long atStart = 0;
+        {
+            CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
+            CountedDspAllocations::failFrom = -1;
+            AdaptiveFilter filter;
+            ASSERT_TRUE(filter.start(config));
+            atStart = CountedDspAllocations::allocations;
+            Samples error(128), taps(1024);
+            for (int block = 0; block < 20; ++block) {
+                filter.process(&x[block * 128], &d[block * 128], error.data(), taps.data());
+                filter.taps();
+            }
+            EXPECT_EQ(CountedDspAllocations::allocations, atStart);
+            filter.stop();
+            EXPECT_EQ(CountedDspAllocations::releases, atStart);
         }
-        EXPECT_EQ(CountedDspAllocations::allocations, atStart);
-        filter.stop();
-        EXPECT_EQ(CountedDspAllocations::releases, atStart);
-    }
-    // A start whose k-th allocation fails holds nothing.
-    for (long k = 0; k < atStart; ++k) {
-        CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
-        CountedDspAllocations::failFrom = k;
-        AdaptiveFilter filter;
-        EXPECT_FALSE(filter.start(config)) << "allocation " << k;
-        EXPECT_FALSE(filter.started());
-        EXPECT_EQ(CountedDspAllocations::releases, CountedDspAllocations::allocations) << k;
+        // A start whose k-th allocation fails holds nothing.
+        for (long k = 0; k < atStart; ++k) {
+            CountedDspAllocations::allocations = CountedDspAllocations::releases = 0;
+            CountedDspAllocations::failFrom = k;
+            AdaptiveFilter filter;
+            EXPECT_FALSE(filter.start(config)) << "allocation " << k;
+            EXPECT_FALSE(filter.started());
+            EXPECT_EQ(CountedDspAllocations::releases, CountedDspAllocations::allocations) << k;
+        }
     }
     dspMemoryTable = saved;
 }

@@ -44,7 +44,13 @@ void AdaptiveFilter::holdDesiredLevel(double blockPeak) {
         if (levelAge_ < std::max(kLevelHoldSamples, 2 * int64_t{blockLength_})) return;
         if (blockPeak * kLevelJump < desiredPeak_) {
             desiredPeak_ = std::max(jumpBase_, blockPeak);
-            if (control_ == StepControl::Robust) forgetBurst(desiredPeak_);
+            if (control_ == StepControl::Robust) {
+                if (wholeBlocks_) {
+                    wholeBlocks_->forgetBurst(desiredPeak_);
+                } else {
+                    forgetBurst(desiredPeak_);
+                }
+            }
         }
         jumpBase_ = -1.0;
         return;
@@ -147,7 +153,10 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
     nextConstrained_ = 0;
     tapsViewCurrent_ = false;
     heardInput_ = false;
-    if (control_ == StepControl::Robust && !allocateRobust()) {
+    const bool robustAllocated = control_ != StepControl::Robust ? true
+                                 : p > 1                         ? startWholeBlocks(config)
+                                                                 : allocateRobust();
+    if (!robustAllocated) {
         release();
         return false;
     }
@@ -156,6 +165,7 @@ bool AdaptiveFilter::start(const FilterConfig& config) {
 
 void AdaptiveFilter::restart(int32_t adaptationDelay) {
     adaptDelay_ = adaptationDelay;
+    if (wholeBlocks_) wholeBlocks_->restart(wholeBlocksDelay(adaptationDelay));
     resetState();
     selfResets_.store(0, std::memory_order_relaxed);
     backgroundResets_.store(0, std::memory_order_relaxed);
@@ -176,6 +186,7 @@ void AdaptiveFilter::release() {
         *array = nullptr;
     }
     releaseRobust();
+    releaseWholeBlocks();
     dspFree(static_cast<void*>(ringOrder_));
     ringOrder_ = nullptr;
     if (fftSpec_ != nullptr) dspFftRealFree(fftSpec_);
@@ -234,7 +245,11 @@ void AdaptiveFilter::resetState() {
     heardInput_ = false;
     jumpBase_ = -1.0;
     levelAge_ = 0;
-    if (control_ == StepControl::Robust) resetRobust();
+    if (wholeBlocks_) {
+        resetWholeBlocks();
+    } else if (control_ == StepControl::Robust) {
+        resetRobust();
+    }
 }
 
 void AdaptiveFilter::takeReferenceSpectrum() {
@@ -427,6 +442,7 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
 // With one partition the taps are kept in the time domain by the constraint: no transform. With
 // more, each partition's are the first half of its weights' impulse response.
 const double* AdaptiveFilter::taps() const {
+    if (wholeBlocks_) return wholeBlocks_->taps();
     const WeightSet& set = outputSet();
     if (partitions_ == 1) return set.taps;
     if (!tapsViewCurrent_) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "dsp/complex64.h"
 #include "dsp/fft.h"
@@ -51,6 +52,14 @@
 //   whose weights are not finite or whose error runs away (kRunawayMicShare) is reset from the
 //   foreground alone; backgroundResets() counts those. taps() are the foreground's, the ones
 //   that make the output; both sets stay finite.
+// - The robust control over P > 1 partitions adapts in blocks of N: a filter of one partition
+//   (wholeBlocks_, the robust control as it runs in one block, without rules of its own) takes
+//   the blocks N samples at a time, and whenever its foreground changes, its N taps become the
+//   partitions' weights, which filter every block of B. The output keeps the latency of B and
+//   is, to rounding, the one-block filter's: on speech the partitions' own adaptation converges
+//   more slowly than one block's (in 2B-point bins the harmonics go unresolved, and the
+//   partitions' inputs in a bin move together), which the two paths could not make up. The
+//   adaptation delay then counts the first whole blocks of N after it (P of B each).
 //
 // Silence before the signal: while every sample taken in since start or the last reset is 0, a
 // block outputs zeros and leaves the filter as it was (only the adaptation countdown counts it),
@@ -135,6 +144,9 @@ class AdaptiveFilter {
     // The robust control's background resets (always 0 for the module control). May be read
     // from any thread.
     uint64_t backgroundResets() const { return backgroundResets_.load(std::memory_order_relaxed); }
+    // Whether the output's weights adapt in whole blocks of N (the robust control over P > 1
+    // partitions) while started.
+    bool adaptsInWholeBlocks() const { return wholeBlocks_ != nullptr; }
 
     // A block whose largest |error| exceeds this many times the desired level has run away
     // (80 dB). No converging or merely disturbed filter comes near it: the demo's double talk
@@ -169,9 +181,9 @@ class AdaptiveFilter {
     bool filterOnly(double* error, double bound);
     double boundOfBlock() const;
     bool countdownBlock(double* error, double bound);
-    // The weights that make the output: the foreground's with the robust control.
+    // The weights that make the output: the foreground's with the robust control in one block.
     const WeightSet& outputSet() const {
-        return control_ == StepControl::Robust ? foreground_ : filter_;
+        return control_ == StepControl::Robust && !wholeBlocks_ ? foreground_ : filter_;
     }
 
     // The partitioned filter's steps, over any weight set.
@@ -217,6 +229,15 @@ class AdaptiveFilter {
     // (the tests' access; between blocks, with the robust control).
     void scalePath(bool foreground, double factor);
 
+    // The robust control over partitions (adaptive_filter_whole_blocks.cpp).
+    bool startWholeBlocks(const FilterConfig& config);
+    void releaseWholeBlocks();
+    void resetWholeBlocks();
+    int32_t wholeBlocksDelay(int32_t adaptationDelay) const;
+    bool wholeBlocksFilterAndAdapt(double* error);
+    // The one-block filter's foreground taps as the partitions' weights.
+    void mirrorForeground();
+
     // The recovery rules. (The module control's partitioned update checks its weights as it
     // makes them.)
     void holdDesiredLevel(double blockPeak);
@@ -227,6 +248,14 @@ class AdaptiveFilter {
     double sampleRate_ = 0.0;
     WeightSet foreground_;  // the robust control's (null for the module control)
     RobustState robust_;
+    bool foregroundChanged_ = false;  // since the filter that adapts in whole blocks read it
+    // The robust control over P > 1 partitions: the filter of one block of N that adapts, and
+    // the blocks of B staged for it (N each).
+    std::unique_ptr<AdaptiveFilter> wholeBlocks_;
+    double* stagedReference_ = nullptr;
+    double* stagedDesired_ = nullptr;
+    double* wholeError_ = nullptr;
+    int32_t staged_ = 0;                         // blocks of B staged
     std::atomic<uint64_t> backgroundResets_{0};  // written by the block thread only
     int32_t blockLength_ = 0;                    // B
     int32_t partitions_ = 1;                     // P

@@ -95,6 +95,7 @@ void AdaptiveFilter::resetRobust() {
         std::memset(array, 0, bins * sizeof(double));
     }
     r.clearScalars();
+    foregroundChanged_ = true;
 }
 
 void AdaptiveFilter::copySet(const WeightSet& from, WeightSet& to) const {
@@ -189,6 +190,7 @@ bool AdaptiveFilter::robustWantsCopy() {
 // output; the background is copied to the foreground or adapted, then checked. Returns whether
 // the output diverged (with the rules).
 bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
+    if (wholeBlocks_) return wholeBlocksFilterAndAdapt(error);
     RobustState& r = robust_;
     const Coefficients& c = r.coefficients;
     const RobustKernels& loops = robustKernels();
@@ -233,6 +235,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     if (robustWantsCopy()) {
         copySet(filter_, foreground_);
         r.foreground = r.background;
+        foregroundChanged_ = true;
     }
 
     bool finite = true;
@@ -258,6 +261,12 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
 }
 
 void AdaptiveFilter::scalePath(bool foreground, double factor) {
+    if (wholeBlocks_) {
+        wholeBlocks_->scalePath(foreground, factor);
+        if (foreground) mirrorForeground();
+        return;
+    }
+    if (foreground) foregroundChanged_ = true;
     WeightSet& set = foreground ? foreground_ : filter_;
     const int64_t taps = static_cast<int64_t>(partitions_) * blockLength_;
     for (int64_t i = 0; i < taps; ++i) set.taps[i] *= factor;
