@@ -161,19 +161,6 @@ TEST_P(FilterKernelLoops, PartitionLoopsFollowTheirFormulas) {
             EXPECT_TRUE(sameBits(&out[0].re, &expected[0].re, 2 * n));
             EXPECT_TRUE(sameBits(norms.data(), expectedNorms.data(), n));
             EXPECT_TRUE(sameBits(&withoutNorms[0].re, &expected[0].re, 2 * n));
-            // Two weight sets in one pass: each sum as its own pass gives it.
-            const ComplexVector v0 = randomSignal(static_cast<int32_t>(stride) * partitions, 99u);
-            ComplexVector second(n, Complex64{0.0, 0.0}), secondAlone(second), first(second);
-            std::vector<double> pairNorms(n, 0.0);
-            for (int32_t p = 0; p < partitions; ++p) {
-                const size_t at = static_cast<size_t>(p) * stride;
-                filterKernels().multiplyAddTwo(x[p], &w0[at], &v0[at], first.data(), second.data(),
-                                               pairNorms.data(), count);
-                filterKernels().multiplyAdd(x[p], &v0[at], secondAlone.data(), nullptr, count);
-            }
-            EXPECT_TRUE(sameBits(&first[0].re, &expected[0].re, 2 * n));
-            EXPECT_TRUE(sameBits(&second[0].re, &secondAlone[0].re, 2 * n));
-            EXPECT_TRUE(sameBits(pairNorms.data(), expectedNorms.data(), n));
 
             const std::vector<double> p0 = randomValues(n, 95u, 0.0, 4.0);
             std::vector<double> power(p0), step(n);

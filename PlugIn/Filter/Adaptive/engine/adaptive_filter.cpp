@@ -276,23 +276,6 @@ void AdaptiveFilter::productSum(const WeightSet& set, Complex64* out, double* no
     }
 }
 
-void AdaptiveFilter::productSums(const WeightSet& set, Complex64* out, const WeightSet& second,
-                                 Complex64* secondOut, double* norms) const {
-    if (partitions_ == 1) {
-        kernels_->multiply(referenceSpectrum(0), set.weights, out, bins_);
-        kernels_->multiply(referenceSpectrum(0), second.weights, secondOut, bins_);
-        return;
-    }
-    zeroArray(out, bins_);
-    zeroArray(secondOut, bins_);
-    if (norms != nullptr) zeroArray(norms, bins_);
-    for (int32_t p = 0; p < partitions_; ++p) {
-        const int64_t at = static_cast<int64_t>(p) * stride_;
-        kernels_->multiplyAddTwo(referenceSpectrum(p), set.weights + at, second.weights + at, out,
-                                 secondOut, norms, bins_);
-    }
-}
-
 void AdaptiveFilter::filterWith(const WeightSet& set, Complex64* out) const {
     productSum(set, out, nullptr);
     dspFftRealInvInPlace(out, fftSpec_, fftWork_);

@@ -197,9 +197,6 @@ class AdaptiveFilter {
     // The same sum of products, without the inverse transform; with P > 1 and norms not null,
     // also norms = sum_p |X_p|^2 per bin (the normaliser's S, in the same pass over the ring).
     void productSum(const WeightSet& set, Complex64* out, double* norms) const;
-    // The product sums of two weight sets in one pass over the ring.
-    void productSums(const WeightSet& set, Complex64* out, const WeightSet& second,
-                     Complex64* secondOut, double* norms) const;
     // The normaliser's update from normSum_ (P > 1, after productSum gave it): the power
     // estimate and step_ of every bin.
     void normalise(double mu);

@@ -169,7 +169,7 @@ void AdaptiveFilter::robustStatistics() {
     double totals[kStepSums] = {};
     loops.step(power_, arrays, r.heldPower, r.step, bins,
                {leakage, std::min(largest, kMinimumStep), largest, c.hold,
-                kFloorShare * r.heldLevel, kBinFloorShare / partitions_},
+                kFloorShare * r.heldLevel, kBinFloorShare},
                totals);
     r.talking = r.adapted && totals[kSumResidual] > kTalkRatio * leakage * totals[kSumExplained];
     r.beyondNoise = totals[kSumResidual] > kCopyHoldExcess * totals[kSumFloor];
@@ -200,9 +200,9 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     takeReferenceSpectrum();  // X_0
     if (adaptCountdown_ != 0) return countdownBlock(error, bound);
 
-    // The background: Y = sum X_p W_p, e_b = d - y_b, then [0, e_b] and its spectrum E in
-    // scratch_.
-    productSums(filter_, scratch_, foreground_, r.foregroundScratch, normSum_);
+    // The background: Y = X W, e_b = d - y_b, then [0, e_b] and its spectrum E in scratch_.
+    kernels_->multiply(referenceSpectrum(0), filter_.weights, scratch_, bins_);
+    kernels_->multiply(referenceSpectrum(0), foreground_.weights, r.foregroundScratch, bins_);
     std::memcpy(r.echoSpectrum, scratch_, static_cast<size_t>(bins_) * sizeof(Complex64));
     dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
     double* y = &scratch_->re;
@@ -211,7 +211,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     std::memset(y, 0, bytes);  // y + n holds e_b already
     dspFftRealFwdInPlace(scratch_, fftSpec_, fftWork_);
 
-    // The foreground: the output (its product sum came with the background's).
+    // The foreground: the output.
     dspFftRealInvInPlace(r.foregroundScratch, fftSpec_, fftWork_);
     const bool within =
         kernels_->subtractBounded(desired_, &r.foregroundScratch->re + n, error, n, bound);
@@ -225,11 +225,7 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
     if (!r.adapted && r.background < kAdaptedMicShare * r.mic) r.adapted = true;
 
     // The normaliser's power estimate as the module control makes it, then the steps.
-    if (partitions_ == 1) {
-        kernels_->updatePower(referenceSpectrum(0), power_, bins_);
-    } else {
-        normalise(stepSize());  // S came with the background's product sum
-    }
+    kernels_->updatePower(referenceSpectrum(0), power_, bins_);
     robustStatistics();
     // The weights that made the background's error, before this block's update.
     if (robustWantsCopy()) {
@@ -238,17 +234,12 @@ bool AdaptiveFilter::robustFilterAndAdapt(double* error) {
         foregroundChanged_ = true;
     }
 
-    bool finite = true;
-    if (partitions_ == 1) {
-        // G = E conj(X) step, constrained to N taps as the module control's update.
-        loops.gradient(referenceSpectrum(0), scratch_, r.step, bins_);
-        dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
-        kernels_->addTo(&scratch_->re, filter_.taps, n);
-        dspFftRealFwd(filter_.taps, filter_.weights, fftSpec_, fftWork_);
-        finite = weightsFinite();
-    } else {
-        finite = adaptPartitions(filter_, scratch_, r.step);
-    }
+    // G = E conj(X) step, constrained to N taps as the module control's update.
+    loops.gradient(referenceSpectrum(0), scratch_, r.step, bins_);
+    dspFftRealInvInPlace(scratch_, fftSpec_, fftWork_);
+    kernels_->addTo(&scratch_->re, filter_.taps, n);
+    dspFftRealFwd(filter_.taps, filter_.weights, fftSpec_, fftWork_);
+    const bool finite = weightsFinite();
 
     if (!finite || !(r.background <= kRunawayMicShare * r.mic)) {
         resetBackground();

@@ -23,16 +23,6 @@ void multiplyAdd(const Complex64* x, const Complex64* w, Complex64* acc, double*
     }
 }
 
-void multiplyAddTwo(const Complex64* x, const Complex64* w, const Complex64* w2, Complex64* acc,
-                    Complex64* acc2, double* norms, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Cx xi = load(x[i]);
-        store(acc[i], add(load(acc[i]), mul(xi, load(w[i]))));
-        store(acc2[i], add(load(acc2[i]), mul(xi, load(w2[i]))));
-        if (norms != nullptr) norms[i] += norm(xi);
-    }
-}
-
 // x - x is 0 for every finite x and NaN otherwise.
 inline bool finite(double x) {
     return x - x == 0.0;
@@ -116,7 +106,6 @@ constinit const FilterKernels filterKernelsScalar = {
     .multiply = multiply,
     .updatePower = updatePower,
     .multiplyAdd = multiplyAdd,
-    .multiplyAddTwo = multiplyAddTwo,
     .normalisedSteps = normalisedSteps,
     .accumulateGradient = accumulateGradient,
     .gradient = gradient,

@@ -28,10 +28,6 @@ struct FilterKernels {
     // The arrays must not overlap.
     void (*multiplyAdd)(const Complex64* x, const Complex64* w, Complex64* acc, double* norms,
                         int32_t count);
-    // The same for two weight sets over the same spectrum: acc[i] += x[i] w[i] and
-    // acc2[i] += x[i] w2[i].
-    void (*multiplyAddTwo)(const Complex64* x, const Complex64* w, const Complex64* w2,
-                           Complex64* acc, Complex64* acc2, double* norms, int32_t count);
     void (*normalisedSteps)(const double* sum, double* power, double* step, int32_t count,
                             double mu);
     bool (*accumulateGradient)(const Complex64* x, const Complex64* e, const double* step,

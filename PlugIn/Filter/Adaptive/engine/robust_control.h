@@ -10,12 +10,13 @@
 //
 // Per block, with P the module's power estimate, E the background's error spectrum and Y the
 // background's echo estimate X W:
-// - Floor: the normaliser is max(P, kFloorShare * L, kBinFloorShare / partitions * Q), with L
-//   the mean bin power held at its peak and Q each bin's power held at its peak, both decaying by
-//   e over kHoldSeconds. Bins in pauses and bins where speech has no energy no longer take huge
-//   steps. With one partition P is one periodogram, whose dips far below its mean the bin floor
-//   guards; summed over P partitions its spread shrinks as 1 / P, and so does the bin floor's
-//   share, so that quiet passages of the far end still adapt in short blocks.
+// The control runs on one partition (B = N); over more, the filter adapts in whole blocks of N
+// with it (adaptive_filter.h).
+//
+// - Floor: the normaliser is max(P, kFloorShare * L, kBinFloorShare * Q), with L the mean bin
+//   power held at its peak and Q each bin's power held at its peak, both decaying by e over
+//   kHoldSeconds. Bins in pauses and bins where speech has no energy no longer take huge steps,
+//   and the bin floor guards P's dips far below its mean (P is one periodogram).
 // - Step: in each bin the estimated share of residual echo in the error, the larger of
 //   1 - V/S (S: |E|^2 smoothed over kErrorSeconds; V: its floor, S's minimum rising by at most
 //   kNoiseRiseDbPerSecond, the error that noise alone leaves) and eta |Y|^2 / S (eta: the leakage,
