@@ -1,10 +1,10 @@
 // `quenbar-host scenes`: the speech scenes, their truth and the side-by-side figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,50 +77,59 @@ TEST(Scenes, TheTablesNameTheirSceneAndFigures) {
     }
 }
 
-// The robust control's figures of the 48-kHz rooms, in one block of the filter's 4096 taps or in
-// blocks of `block`: last 5 s and after the talk (dB of echo reduction), and the residual
-// during the talk against the near end (dB).
-struct RoomFigures {
-    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-    double room = kNone, roomTalk = kNone, afterTalk = kNone, inTalk = kNone;
+// The robust control's figures of the named scenes, in one block of each scene's filter or in
+// blocks of `block`: last 5 s and after the talk (dB of echo reduction, 0 without talk), and
+// the residual during the talk against the near end (dB, 0 without talk), in the order named.
+struct RobustFigures {
+    double last5s = 0.0, afterTalk = 0.0, inTalk = 0.0;
 };
 
-RoomFigures robustRoomFigures(const char* block) {
+std::vector<RobustFigures> robustFigures(const std::vector<std::string>& scenes,
+                                         const char* block) {
     ScratchFolder folder;
     const std::string json = folder.path("scenes.json");
-    std::vector<std::string> arguments = {"scenes",  "--scene",       "room-48k",
-                                          "--scene", "room-48k-talk", "--json"};
+    std::vector<std::string> arguments = {"scenes", "--json"};
+    for (const std::string& scene : scenes) arguments.insert(arguments.end(), {"--scene", scene});
     if (block != nullptr) arguments.insert(arguments.end(), {"--block", block});
     const ProgramResult result = runHost(arguments);
     EXPECT_EQ(result.status, 0) << result.err;
     std::ofstream(json) << result.out;
     const std::string text = pythonOnJson(
         json,
-        "' '.join('%r %r' % (c['last_5s_db'], c['after_talk_db'] or 0.0) + ' ' +"
-        " repr(c['residual_in_talk_db'] or 0.0) for s in d['scenes'] for c in s['cancellers']"
+        "' '.join('%r %r %r' % (c['last_5s_db'], c['after_talk_db'] or 0.0,"
+        " c['residual_in_talk_db'] or 0.0) for s in d['scenes'] for c in s['cancellers']"
         " if c['name'] == 'robust')",
         folder);
-    std::istringstream figures(text.substr(1, text.size() - 2));  // the repr's quotes off
-    RoomFigures f;
-    double unused = 0.0;
-    figures >> f.room >> unused >> unused >> f.roomTalk >> f.afterTalk >> f.inTalk;
-    EXPECT_TRUE(figures) << text;
-    return f;
+    std::istringstream values(text.substr(1, text.size() - 2));  // the repr's quotes off
+    std::vector<RobustFigures> figures(scenes.size());
+    for (RobustFigures& f : figures) values >> f.last5s >> f.afterTalk >> f.inTalk;
+    EXPECT_TRUE(values) << text;
+    return figures;
 }
 
+// In blocks of 256 (128 at 8 kHz: the telephone's 16 ms) the robust control cancels as deep as
+// in one block of the filter's length, on every speech scene: the partitions filter with the
+// weights it adapts in whole blocks, so the figures agree to rounding. (Adapting in the
+// partitions themselves, the rooms and the path change were 3 to 6 dB short of them.)
 TEST(Scenes, TheRobustControlInShortBlocksHoldsItsOneBlockFigures) {
-    // In blocks of 256 (5.3 ms) the control's statistics and decisions mean what they mean in
-    // one block of 4096 (85 ms): the room as deep within a few dB, the near-end talker kept out
-    // of the foreground, and the background, driven off by the talk, back from the foreground
-    // at once. (Before they were made so: 47.4 against 60.4 dB, the talker leaking through at
-    // -5 dB and 15 dB after it; the talk scene 47.8 against 56.8 dB over its last 5 s.)
-    const RoomFigures whole = robustRoomFigures(nullptr);
-    const RoomFigures shortBlocks = robustRoomFigures("256");
-    EXPECT_GT(shortBlocks.room, whole.room - 5.0);
-    EXPECT_GT(shortBlocks.roomTalk, whole.roomTalk - 5.0);
-    EXPECT_LT(shortBlocks.inTalk, -40.0);
-    EXPECT_LT(whole.inTalk, -40.0);
-    EXPECT_GT(shortBlocks.afterTalk, whole.afterTalk - 6.0);
+    const struct {
+        const char* block;
+        std::vector<std::string> scenes;
+    } groups[] = {{"128", {"phone-8k", "phone-8k-talk"}},
+                  {"256", {"wide-16k", "wide-16k-change", "room-48k", "room-48k-talk"}}};
+    for (const auto& group : groups) {
+        const std::vector<RobustFigures> whole = robustFigures(group.scenes, nullptr);
+        const std::vector<RobustFigures> shortBlocks = robustFigures(group.scenes, group.block);
+        ASSERT_EQ(whole.size(), shortBlocks.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(group.scenes[i] + " in blocks of " + group.block);
+            EXPECT_GT(whole[i].last5s, 35.0);
+            EXPECT_NEAR(shortBlocks[i].last5s, whole[i].last5s, 0.1);
+            EXPECT_NEAR(shortBlocks[i].afterTalk, whole[i].afterTalk, 0.1);
+            // The near-end talker kept out of the foreground.
+            EXPECT_LE(shortBlocks[i].inTalk, group.scenes[i].ends_with("-talk") ? -40.0 : 0.0);
+        }
+    }
 }
 
 }  // namespace
