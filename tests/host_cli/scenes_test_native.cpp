@@ -124,8 +124,8 @@ TEST(Scenes, TheRobustControlInShortBlocksHoldsItsOneBlockFigures) {
         for (size_t i = 0; i < whole.size(); ++i) {
             SCOPED_TRACE(group.scenes[i] + " in blocks of " + group.block);
             EXPECT_GT(whole[i].last5s, 35.0);
-            EXPECT_NEAR(shortBlocks[i].last5s, whole[i].last5s, 0.1);
-            EXPECT_NEAR(shortBlocks[i].afterTalk, whole[i].afterTalk, 0.1);
+            EXPECT_NEAR(shortBlocks[i].last5s, whole[i].last5s, 0.01);
+            EXPECT_NEAR(shortBlocks[i].afterTalk, whole[i].afterTalk, 0.01);
             // The near-end talker kept out of the foreground.
             EXPECT_LE(shortBlocks[i].inTalk, group.scenes[i].ends_with("-talk") ? -40.0 : 0.0);
         }
