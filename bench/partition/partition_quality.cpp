@@ -49,7 +49,7 @@ void whiteNoiseTable() {
          {Variant{"module, B = N", 0, false}, Variant{"module, B = 256, one a block", 256, false},
           Variant{"module, B = 256, all each block", 256, true},
           Variant{"robust, B = N", 0, false, StepControl::Robust},
-          Variant{"robust, B = 256, one a block", 256, false, StepControl::Robust}}) {
+          Variant{"robust, B = 256", 256, false, StepControl::Robust}}) {
         AdaptiveFilter filter;
         filter.start(FilterConfig{.length = n,
                                   .partition = v.partition,
