@@ -336,6 +336,55 @@ TEST(PartitionedFilter, TheRobustControlOverPartitionsIsItsOneBlockFilterWithLat
     }
 }
 
+// Silence before the signal counts in the adaptation countdown and nowhere else, whatever the
+// control and the partitions: after S silent blocks the filter runs on the signal as one
+// started there with S blocks less of delay, bit for bit (a delay the silence outlasts is over;
+// a negative one stays negative).
+TEST(PartitionedFilter, SilenceBeforeTheSignalCountsInTheDelayAlone) {
+    struct Case {
+        StepControl control;
+        int32_t length, partition, delay, silent;
+    };
+    const StepControl robust = StepControl::Robust;
+    for (const Case c : {Case{robust, 1024, 128, 8, 8}, Case{robust, 1024, 128, 9, 3},
+                         Case{robust, 1024, 128, 3, 5}, Case{robust, 1024, 128, 17, 1},
+                         Case{robust, 256, 32, -1, 4}, Case{robust, 1024, 1024, 3, 2},
+                         Case{StepControl::Module, 1024, 128, 9, 3}}) {
+        SCOPED_TRACE(testing::Message() << (c.control == robust ? "robust" : "module") << ", N = "
+                                        << c.length << ", B = " << c.partition << ", delay "
+                                        << c.delay << ", " << c.silent << " silent blocks");
+        const size_t n = static_cast<size_t>(c.length);
+        const size_t b = static_cast<size_t>(c.partition);
+        const size_t samples = 12 * n;
+        const Samples x = whiteNoise(81, 0.1, samples);
+        const Samples d = throughPath(x, roomResponse(n * 3 / 4, 82), 1e-4, 83);
+        const int32_t rest = c.delay < 0 ? c.delay - c.silent : std::max(c.delay - c.silent, 0);
+        FilterConfig config{.length = c.length,
+                            .partition = c.partition,
+                            .stepSize = 0.3,
+                            .adaptationDelay = c.delay,
+                            .control = c.control,
+                            .sampleRate = 16000.0};
+        AdaptiveFilter afterSilence, fromTheSignal;
+        ASSERT_TRUE(afterSilence.start(config));
+        config.adaptationDelay = rest;
+        ASSERT_TRUE(fromTheSignal.start(config));
+        const Samples zeros(b, 0.0);
+        Samples error(b), taps(n), expectedError(b), expectedTaps(n);
+        for (int32_t k = 0; k < c.silent; ++k) {
+            afterSilence.process(zeros.data(), zeros.data(), error.data(), nullptr);
+        }
+        for (size_t at = 0; at < samples; at += b) {
+            afterSilence.process(&x[at], &d[at], error.data(), taps.data());
+            fromTheSignal.process(&x[at], &d[at], expectedError.data(), expectedTaps.data());
+            ASSERT_TRUE(sameBits(error, expectedError)) << "block " << at / b;
+            ASSERT_TRUE(sameBits(taps, expectedTaps)) << "block " << at / b;
+        }
+        EXPECT_EQ(std::any_of(taps.begin(), taps.end(), [](double t) { return t != 0.0; }),
+                  c.delay >= 0);
+    }
+}
+
 TEST(PartitionedFilter, AllocatesAtStartOnlyAndReleasesEverything) {
     const DspMemoryTable saved = dspMemoryTable;
     dspMemoryTable = {&CountedDspAllocations::allocate, &CountedDspAllocations::release};

@@ -224,6 +224,8 @@ void AdaptiveFilter::silentBlock(double* error) {
     if (adaptCountdown_ != 0 && adaptCountdown_ != std::numeric_limits<int32_t>::min()) {
         --adaptCountdown_;
     }
+    // The filter that adapts in whole blocks has taken nothing in yet: its countdown follows.
+    if (wholeBlocks_) wholeBlocks_->adaptCountdown_ = wholeBlocksDelay(adaptCountdown_);
     zeroArray(error, blockLength_);
 }
 

@@ -59,7 +59,8 @@
 //   is, to rounding, the one-block filter's: on speech the partitions' own adaptation converges
 //   more slowly than one block's (in 2B-point bins the harmonics go unresolved, and the
 //   partitions' inputs in a bin move together), which the two paths could not make up. The
-//   adaptation delay then counts the first whole blocks of N after it (P of B each).
+//   adaptation delay then counts the first whole blocks of N after it (P of B each; silence
+//   before the signal counts in it as below).
 //
 // Silence before the signal: while every sample taken in since start or the last reset is 0, a
 // block outputs zeros and leaves the filter as it was (only the adaptation countdown counts it),
