@@ -385,6 +385,42 @@ TEST(PartitionedFilter, SilenceBeforeTheSignalCountsInTheDelayAlone) {
     }
 }
 
+// A burst in the microphone that ends is forgotten (the level's hold: forgetBurst) once the
+// filter that adapts in whole blocks has taken the burst in, also where N outlasts the hold
+// (kLevelHoldSamples), the burst at the start of its whole block: a path change right after
+// it is followed within seconds, as the one-block filter follows it, not once the burst's
+// energies have died away.
+TEST(PartitionedFilter, TheRobustControlOverPartitionsForgetsABurstOnceItsWholeBlockAdapted) {
+    const double rate = 48000.0;
+    const int32_t length = 16384;
+    const size_t n = static_cast<size_t>(length);
+    const size_t samples = static_cast<size_t>(10 * rate) / n * n;
+    const size_t burstAt = static_cast<size_t>(5 * rate) / n * n;
+    const Samples x = whiteNoise(71, 0.1, samples);
+    Samples d = throughPath(x, roomResponse(512, 72), 1e-4, 73);
+    const Samples changed = throughPath(x, roomResponse(512, 74), 1e-4, 73);
+    std::copy(changed.begin() + static_cast<std::ptrdiff_t>(burstAt + n), changed.end(),
+              d.begin() + static_cast<std::ptrdiff_t>(burstAt + n));
+    for (size_t k = burstAt; k < burstAt + 256; ++k) d[k] = 1e12 * x[k];
+    for (const int32_t partition : {length, 256, 1024}) {
+        SCOPED_TRACE(testing::Message() << "B = " << partition);
+        AdaptiveFilter filter;
+        ASSERT_TRUE(filter.start(FilterConfig{.length = length,
+                                              .partition = partition,
+                                              .stepSize = 0.3,
+                                              .control = StepControl::Robust,
+                                              .sampleRate = rate}));
+        Samples error(samples);
+        const size_t b = static_cast<size_t>(partition);
+        for (size_t at = 0; at < samples; at += b) {
+            filter.process(&x[at], &d[at], &error[at], nullptr);
+        }
+        const auto second = [&](double s) { return static_cast<size_t>(s * rate); };
+        EXPECT_LT(powerDb(error, second(8.5), samples) - powerDb(d, second(8.5), samples), -10.0);
+        EXPECT_EQ(filter.selfResets(), 0u);
+    }
+}
+
 TEST(PartitionedFilter, AllocatesAtStartOnlyAndReleasesEverything) {
     const DspMemoryTable saved = dspMemoryTable;
     dspMemoryTable = {&CountedDspAllocations::allocate, &CountedDspAllocations::release};

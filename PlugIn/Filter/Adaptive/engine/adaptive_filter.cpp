@@ -46,7 +46,7 @@ void AdaptiveFilter::holdDesiredLevel(double blockPeak) {
             desiredPeak_ = std::max(jumpBase_, blockPeak);
             if (control_ == StepControl::Robust) {
                 if (wholeBlocks_) {
-                    wholeBlocks_->forgetBurst(desiredPeak_);
+                    forgetWholeBlocksBurst(desiredPeak_);
                 } else {
                     forgetBurst(desiredPeak_);
                 }

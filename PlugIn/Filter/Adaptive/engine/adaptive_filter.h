@@ -60,7 +60,8 @@
 //   more slowly than one block's (in 2B-point bins the harmonics go unresolved, and the
 //   partitions' inputs in a bin move together), which the two paths could not make up. The
 //   adaptation delay then counts the first whole blocks of N after it (P of B each; silence
-//   before the signal counts in it as below).
+//   before the signal counts in it as below). A burst the level's hold forgets is forgotten
+//   once the whole block it fell in has adapted (N may outlast the hold).
 //
 // Silence before the signal: while every sample taken in since start or the last reset is 0, a
 // block outputs zeros and leaves the filter as it was (only the adaptation countdown counts it),
@@ -235,6 +236,8 @@ class AdaptiveFilter {
     bool wholeBlocksFilterAndAdapt(double* error);
     // The one-block filter's foreground taps as the partitions' weights.
     void mirrorForeground();
+    // forgetBurst for the one-block filter, once it has adapted on the blocks up to this one.
+    void forgetWholeBlocksBurst(double level);
 
     // The recovery rules. (The module control's partitioned update checks its weights as it
     // makes them.)
@@ -253,6 +256,8 @@ class AdaptiveFilter {
     double* stagedReference_ = nullptr;
     double* stagedDesired_ = nullptr;
     double* wholeError_ = nullptr;
+    // forgetBurst's level, to be forgotten after the whole block being staged; -1: none.
+    double pendingBurstLevel_ = -1.0;
     int32_t staged_ = 0;                         // blocks of B staged
     std::atomic<uint64_t> backgroundResets_{0};  // written by the block thread only
     int32_t blockLength_ = 0;                    // B

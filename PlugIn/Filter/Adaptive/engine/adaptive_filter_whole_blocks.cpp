@@ -43,6 +43,7 @@ bool AdaptiveFilter::startWholeBlocks(const FilterConfig& config) {
     stagedDesired_ = allocateZeroed(length);
     wholeError_ = allocateZeroed(length);
     staged_ = 0;
+    pendingBurstLevel_ = -1.0;
     return stagedReference_ != nullptr && stagedDesired_ != nullptr && wholeError_ != nullptr;
 }
 
@@ -60,6 +61,19 @@ void AdaptiveFilter::resetWholeBlocks() {
     wholeBlocks_->resetState();
     wholeBlocks_->foregroundChanged_ = false;
     staged_ = 0;
+    pendingBurstLevel_ = -1.0;
+}
+
+// Where this block completed a whole block of N, the one-block filter has taken in every block up
+// to it; else the burst may still be among the blocks staged (a hold of kLevelHoldSamples ends
+// before a long N's whole block does), and the one-block filter forgets it after that block.
+void AdaptiveFilter::forgetWholeBlocksBurst(double level) {
+    if (staged_ != 0) {
+        pendingBurstLevel_ = level;
+        return;
+    }
+    wholeBlocks_->forgetBurst(level);
+    backgroundResets_.store(wholeBlocks_->backgroundResets(), std::memory_order_relaxed);
 }
 
 void AdaptiveFilter::mirrorForeground() {
@@ -99,6 +113,10 @@ bool AdaptiveFilter::wholeBlocksFilterAndAdapt(double* error) {
         whole.setStepSize(stepSize());
         whole.process(stagedReference_, stagedDesired_, wholeError_, nullptr);
         if (whole.foregroundChanged_) mirrorForeground();
+        if (pendingBurstLevel_ >= 0.0) {
+            whole.forgetBurst(pendingBurstLevel_);
+            pendingBurstLevel_ = -1.0;
+        }
         backgroundResets_.store(whole.backgroundResets_.load(std::memory_order_relaxed),
                                 std::memory_order_relaxed);
     }
