@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nns per sample (CPU time), white noise through a room of 3/4 N, mu 0.3\n");
-    std::printf("(module, robust: the step controls on partitions of B, one constrained per\n");
-    std::printf(" block, robust at 48 kHz; full: the module control with every partition\n");
+    std::printf("(module: the module control on partitions of B, one constrained per block;\n");
+    std::printf(" robust: at 48 kHz, filtering in blocks of B and adapting in whole blocks of\n");
+    std::printf(" N; full: the module control with every partition\n");
     std::printf(" constrained each block; B = N: the module control unpartitioned; speex:\n");
     std::printf(" speex_echo_cancellation with frame B and filter length N, linear only)\n");
     std::printf("%7s %6s %9s %9s %9s %9s %9s %12s %12s %12s\n", "N", "B", "module", "robust",
