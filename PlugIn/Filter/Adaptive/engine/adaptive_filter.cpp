@@ -425,7 +425,8 @@ void AdaptiveFilter::process(const double* reference, const double* desired, dou
 }
 
 // With one partition the taps are kept in the time domain by the constraint: no transform. With
-// more, each partition's are the first half of its weights' impulse response.
+// more, each partition's are the first half of its weights' impulse response; the robust
+// control's are its one-block filter's foreground.
 const double* AdaptiveFilter::taps() const {
     if (wholeBlocks_) return wholeBlocks_->taps();
     const WeightSet& set = outputSet();

@@ -74,7 +74,8 @@
 // them, stop and the destructor release them, and a block allocates nothing. With one partition
 // the constraint leaves the taps in the time domain, so the taps take no transform; with more,
 // the taps are the first halves of the partitions' impulse responses, P inverse transforms made
-// when the taps are asked for (at most once a block).
+// when the taps are asked for (at most once a block), except with the robust control, whose
+// taps are those of its one-block filter.
 //
 // Threads: start, stop, process, taps and copyTaps belong to one thread at a time (the caller's
 // block thread). setStepSize and requestReset may come from any thread at any time; each is one
@@ -247,7 +248,7 @@ class AdaptiveFilter {
 
     StepControl control_ = StepControl::Module;
     double sampleRate_ = 0.0;
-    WeightSet foreground_;  // the robust control's (null for the module control)
+    WeightSet foreground_;  // the robust control's in one block (null otherwise)
     RobustState robust_;
     bool foregroundChanged_ = false;  // since the filter that adapts in whole blocks read it
     // The robust control over P > 1 partitions: the filter of one block of N that adapts, and
