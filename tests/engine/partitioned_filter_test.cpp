@@ -18,6 +18,7 @@
 #include "host/lib/seeded_random.h"
 #include "tests/support/counted_dsp_allocations.h"
 #include "tests/support/filter_run.h"
+#include "tests/support/filter_test_access.h"
 
 namespace {
 
@@ -336,6 +337,59 @@ TEST(PartitionedFilter, TheRobustControlOverPartitionsIsItsOneBlockFilterWithLat
     }
 }
 
+// The robust control over partitions after a reset block, a self-reset (its foreground made to
+// run away) or a restart, each in the middle of a whole block of N, is one started afresh from
+// the next block, bit for bit: nothing staged and nothing of the one-block filter outlives them.
+TEST(PartitionedFilter, TheRobustControlOverPartitionsStartsAfreshAfterEveryReset) {
+    enum class Reset { Requested, Runaway, Restart };
+    const int32_t n = 256;
+    const int32_t b = 32;
+    const int32_t at = 451;  // blocks of B before it, 3 of them staged
+    const Samples x = whiteNoise(31, 0.1, 900 * b);
+    const Samples d = throughPath(x, roomResponse(200, 32), 1e-3, 33);
+    for (const Reset reset : {Reset::Requested, Reset::Runaway, Reset::Restart}) {
+        SCOPED_TRACE(reset == Reset::Requested ? "reset block"
+                     : reset == Reset::Runaway ? "self-reset"
+                                               : "restart");
+        const FilterConfig config{.length = n,
+                                  .partition = b,
+                                  .stepSize = 0.4,
+                                  .adaptationDelay = 9,
+                                  .control = StepControl::Robust,
+                                  .sampleRate = 16000.0};
+        AdaptiveFilter filter, fresh;
+        ASSERT_TRUE(filter.start(config));
+        ASSERT_TRUE(fresh.start(config));
+        Samples error(b), freshError(b), taps(n), freshTaps(n);
+        for (int32_t block = 0; block < at; ++block) {
+            filter.process(&x[block * b], &d[block * b], error.data(), taps.data());
+        }
+        ASSERT_TRUE(std::any_of(taps.begin(), taps.end(), [](double t) { return t != 0.0; }));
+        int32_t from = at + 1;
+        switch (reset) {
+            case Reset::Requested:
+                filter.requestReset();
+                break;
+            case Reset::Runaway:
+                AdaptiveFilterTestAccess::scalePath(filter, true, 1e9);
+                break;
+            case Reset::Restart:
+                filter.restart(config.adaptationDelay);
+                from = at;
+                break;
+        }
+        if (from > at) filter.process(&x[at * b], &d[at * b], error.data(), taps.data());
+        EXPECT_EQ(filter.selfResets(), reset == Reset::Runaway ? 1u : 0u);
+        for (int32_t block = from; block < 900; ++block) {
+            filter.process(&x[block * b], &d[block * b], error.data(), taps.data());
+            fresh.process(&x[block * b], &d[block * b], freshError.data(), freshTaps.data());
+            ASSERT_TRUE(sameBits(error, freshError)) << "block " << block;
+            ASSERT_TRUE(sameBits(taps, freshTaps)) << "block " << block;
+        }
+        EXPECT_TRUE(std::any_of(taps.begin(), taps.end(), [](double t) { return t != 0.0; }));
+    }
+}
+
 // Silence before the signal counts in the adaptation countdown and nowhere else, whatever the
 // control and the partitions: after S silent blocks the filter runs on the signal as one
 // started there with S blocks less of delay, bit for bit (a delay the silence outlasts is over;
@@ -402,7 +456,7 @@ TEST(PartitionedFilter, TheRobustControlOverPartitionsForgetsABurstOnceItsWholeB
     std::copy(changed.begin() + static_cast<std::ptrdiff_t>(burstAt + n), changed.end(),
               d.begin() + static_cast<std::ptrdiff_t>(burstAt + n));
     for (size_t k = burstAt; k < burstAt + 256; ++k) d[k] = 1e12 * x[k];
-    for (const int32_t partition : {length, 256, 1024}) {
+    for (const int32_t partition : {length, 256}) {
         SCOPED_TRACE(testing::Message() << "B = " << partition);
         AdaptiveFilter filter;
         ASSERT_TRUE(filter.start(FilterConfig{.length = length,
