@@ -278,11 +278,6 @@ void AdaptiveFilter::productSum(const WeightSet& set, Complex64* out, double* no
     }
 }
 
-void AdaptiveFilter::filterWith(const WeightSet& set, Complex64* out) const {
-    productSum(set, out, nullptr);
-    dspFftRealInvInPlace(out, fftSpec_, fftWork_);
-}
-
 void AdaptiveFilter::normalise(double mu) {
     kernels_->normalisedSteps(normSum_, power_, step_, bins_, mu);
 }

@@ -194,11 +194,8 @@ class AdaptiveFilter {
     void takeReferenceSpectrum();
     // X_p: the reference spectrum of p blocks ago.
     const Complex64* referenceSpectrum(int32_t p) const { return ringOrder_[p]; }
-    // out = sum_p X_p W_p (B + 1 bins), then its inverse transform in place: y is the second half
-    // of the 2B values.
-    void filterWith(const WeightSet& set, Complex64* out) const;
-    // The same sum of products, without the inverse transform; with P > 1 and norms not null,
-    // also norms = sum_p |X_p|^2 per bin (the normaliser's S, in the same pass over the ring).
+    // out = sum_p X_p W_p (B + 1 bins); with P > 1 and norms not null, also norms = sum_p
+    // |X_p|^2 per bin (the normaliser's S, in the same pass over the ring).
     void productSum(const WeightSet& set, Complex64* out, double* norms) const;
     // The normaliser's update from normSum_ (P > 1, after productSum gave it): the power
     // estimate and step_ of every bin.
