@@ -260,7 +260,9 @@ PYBIND11_MODULE(quenbar, m) {
     // Kept for the life of the process: the docstrings point into them.
     static const std::string initDoc = "taps: " + tapsRule() + "; mu: the step size, " + muRange() +
                                        "; delay: blocks (of `partition` samples) that run "
-                                       "before the first adaptation, " +
+                                       "before the first adaptation (the robust control "
+                                       "adapts in whole blocks of taps, from the first after "
+                                       "them), " +
                                        delayRange() +
                                        "; control: 'robust' (the step control for echo "
                                        "cancellation of speech) or 'module' (the effect module's "

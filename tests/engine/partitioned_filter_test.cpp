@@ -17,6 +17,7 @@
 #include "host/lib/echo_scene_builder.h"
 #include "host/lib/seeded_random.h"
 #include "tests/support/counted_dsp_allocations.h"
+#include "tests/support/filter_test_access.h"
 #include "tests/support/filter_run.h"
 #include "tests/support/filter_test_access.h"
 
@@ -306,8 +307,8 @@ TEST(PartitionedFilter, TheRobustControlOverPartitionsIsItsOneBlockFilterWithLat
         wholeConfig.adaptationDelay = c.wholeDelay;
         ASSERT_TRUE(partitioned.start(config));
         ASSERT_TRUE(whole.start(wholeConfig));
-        EXPECT_TRUE(partitioned.adaptsInWholeBlocks());
-        EXPECT_FALSE(whole.adaptsInWholeBlocks());
+        EXPECT_TRUE(AdaptiveFilterTestAccess::adaptsInWholeBlocks(partitioned));
+        EXPECT_FALSE(AdaptiveFilterTestAccess::adaptsInWholeBlocks(whole));
         EXPECT_EQ(partitioned.latency(), c.partition);
         Samples error(samples), wholeError(samples), taps(n), wholeTaps(n);
         double worst = 0.0, largest = 0.0;

@@ -18,6 +18,10 @@ struct AdaptiveFilterTestAccess {
     static void setConstraintsPerBlock(AdaptiveFilter& filter, int32_t count) {
         filter.constraintsPerBlock_ = count;
     }
+    // Whether the weights adapt in whole blocks of N (the robust control over P > 1 partitions).
+    static bool adaptsInWholeBlocks(const AdaptiveFilter& filter) {
+        return filter.wholeBlocks_ != nullptr;
+    }
     // Whether the next block is a reset block (requestReset, not yet taken by a block).
     static bool resetPending(const AdaptiveFilter& filter) {
         return filter.resetPending_.load(std::memory_order_relaxed);

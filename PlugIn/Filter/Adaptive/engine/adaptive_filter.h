@@ -147,9 +147,6 @@ class AdaptiveFilter {
     // The robust control's background resets (always 0 for the module control). May be read
     // from any thread.
     uint64_t backgroundResets() const { return backgroundResets_.load(std::memory_order_relaxed); }
-    // Whether the output's weights adapt in whole blocks of N (the robust control over P > 1
-    // partitions) while started.
-    bool adaptsInWholeBlocks() const { return wholeBlocks_ != nullptr; }
 
     // A block whose largest |error| exceeds this many times the desired level has run away
     // (80 dB). No converging or merely disturbed filter comes near it: the demo's double talk
