@@ -159,16 +159,23 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
     check.samplerate = target.info().samplerate;
     check.channels = 1;
     check.format = major | subtype;
-    // The target's own encoding where the error's format takes it; 16-bit samples where it does
-    // not (a Vorbis or Opus target, a GSM 6.10 target into FLAC), rather than a refusal.
+    // The target's own encoding where the error's format takes it; where it does not (a Vorbis
+    // or Opus target, a float or GSM 6.10 target into FLAC), rather than a refusal, 24-bit
+    // samples for a target of more than 16 bits, 16-bit samples for the others.
     if (options.errorSubtype.empty() && fixed == 0 && !sf_format_check(&check)) {
-        check.format = major | SF_FORMAT_PCM_16;
-        if (sf_format_check(&check)) {
+        const int targetSubtype = target.info().format & SF_FORMAT_SUBMASK;
+        const bool wide = targetSubtype == SF_FORMAT_PCM_24 || targetSubtype == SF_FORMAT_PCM_32 ||
+                          targetSubtype == SF_FORMAT_FLOAT || targetSubtype == SF_FORMAT_DOUBLE;
+        for (const int fallback : {wide ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16, SF_FORMAT_PCM_16}) {
+            check.format = major | fallback;
+            if (!sf_format_check(&check)) continue;
             std::fprintf(stderr,
                          "note: %s cannot hold the target's encoding (%s); the error is written "
-                         "as 16-bit samples (--error-subtype chooses another)\n",
+                         "as %d-bit samples (--error-subtype chooses another)\n",
                          describeFormat(major).c_str(),
-                         describeFormat(target.info().format).c_str());
+                         describeFormat(target.info().format).c_str(),
+                         fallback == SF_FORMAT_PCM_24 ? 24 : 16);
+            break;
         }
     }
     streams->errorFormat_ = check.format;

@@ -106,7 +106,8 @@ TEST(InputFormats, CompressedAndPlainRecordingsAreReadAndALyingHeaderIsRefused) 
 }
 
 // Without --error-subtype the error takes the target's encoding where its format holds it, and
-// 16-bit samples, with a note, where it does not; a GSM 6.10 or G.721 WAV (whose encoding
+// 24-bit samples (for a target of more than 16 bits) or 16-bit ones, with a note, where it does
+// not; a GSM 6.10 or G.721 WAV (whose encoding
 // libsndfile cannot seek in) has its length known and stays a WAV.
 TEST(InputFormats, TheErrorTakesTheTargetsEncodingOr16BitSamplesWhereItsFormatCannot) {
     ScratchFolder folder;
@@ -125,13 +126,21 @@ TEST(InputFormats, TheErrorTakesTheTargetsEncodingOr16BitSamplesWhereItsFormatCa
         {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
         {"opus.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "e.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, "e.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "e.au", SF_FORMAT_AU | SF_FORMAT_FLOAT},
     };
     for (const auto& c : cases) {
         TestSound target = scene.target;
         target.format = c.targetFormat;
         const std::string targetPath = folder.path(c.target);
         writeSound(targetPath, target);
-        const bool converted = (c.errorFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+        const int written = c.errorFormat & SF_FORMAT_SUBMASK;
+        const bool converted = written != (c.targetFormat & SF_FORMAT_SUBMASK);
+        const std::string note = written == SF_FORMAT_PCM_24
+                                     ? "the error is written as 24-bit samples"
+                                     : "the error is written as 16-bit samples";
         for (const std::string command : {"run", "cancel"}) {
             const std::string error = folder.path(command + "-" + c.target + "-" + c.error);
             const ProgramResult result =
@@ -141,11 +150,8 @@ TEST(InputFormats, TheErrorTakesTheTargetsEncodingOr16BitSamplesWhereItsFormatCa
             ASSERT_EQ(result.status, 0) << where << "\n" << result.err;
             EXPECT_EQ(readSound(error).format, c.errorFormat) << where;
             EXPECT_EQ(soundFrames(error), soundFrames(targetPath)) << where;
-            EXPECT_EQ(
-                result.err.find("the error is written as 16-bit samples") != std::string::npos,
-                converted)
-                << where << "\n"
-                << result.err;
+            EXPECT_EQ(result.err.find(note) != std::string::npos, converted) << where << "\n"
+                                                                             << result.err;
         }
     }
 }
