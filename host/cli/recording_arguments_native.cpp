@@ -34,8 +34,7 @@ void addRecordingFileOptions(CLI::App& command, RecordingOptions& options, const
             "--error-subtype", options.errorSubtype,
             "the error's sample format: pcm16, pcm24, float or double (default: the "
             "target's, or pcm24/pcm16 where the error's format cannot hold it); samples beyond "
-            "full scale are clipped in pcm16 and pcm24, and "
-            "counted")
+            "full scale are clipped in pcm16 and pcm24, and counted")
         ->check(CLI::IsMember({"pcm16", "pcm24", "float", "double"}));
     command.add_option("--taps", options.tapsPath,
                        "where the taps go: .wav (f64) or .csv; they are those after the last "

@@ -166,16 +166,16 @@ std::unique_ptr<RecordingStreams> RecordingStreams::open(const RecordingOptions&
         const int targetSubtype = target.info().format & SF_FORMAT_SUBMASK;
         const bool wide = targetSubtype == SF_FORMAT_PCM_24 || targetSubtype == SF_FORMAT_PCM_32 ||
                           targetSubtype == SF_FORMAT_FLOAT || targetSubtype == SF_FORMAT_DOUBLE;
-        for (const int fallback : {wide ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16, SF_FORMAT_PCM_16}) {
-            check.format = major | fallback;
-            if (!sf_format_check(&check)) continue;
+        // Every format the error is written in that takes 16-bit samples takes 24-bit ones.
+        const int fallback = wide ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
+        check.format = major | fallback;
+        if (sf_format_check(&check)) {
             std::fprintf(stderr,
                          "note: %s cannot hold the target's encoding (%s); the error is written "
                          "as %d-bit samples (--error-subtype chooses another)\n",
                          describeFormat(major).c_str(),
                          describeFormat(target.info().format).c_str(),
                          fallback == SF_FORMAT_PCM_24 ? 24 : 16);
-            break;
         }
     }
     streams->errorFormat_ = check.format;

@@ -7,12 +7,11 @@
 // The robust step control's constants and state. Two weight sets share the filter's reference
 // spectra: the background (the filter's own weights and taps) adapts on every block; the
 // foreground makes the output and changes only by taking a copy of the background.
-//
-// Per block, with P the module's power estimate, E the background's error spectrum and Y the
-// background's echo estimate X W:
 // The control runs on one partition (B = N); over more, the filter adapts in whole blocks of N
 // with it (adaptive_filter.h).
 //
+// Per block, with P the module's power estimate, E the background's error spectrum and Y the
+// background's echo estimate X W:
 // - Floor: the normaliser is max(P, kFloorShare * L, kBinFloorShare * Q), with L the mean bin
 //   power held at its peak and Q each bin's power held at its peak, both decaying by e over
 //   kHoldSeconds. Bins in pauses and bins where speech has no energy no longer take huge steps,
